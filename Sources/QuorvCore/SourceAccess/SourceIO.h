@@ -1,0 +1,153 @@
+// The source-read governor: the one gate through which the program touches source folders.
+// Blocking file-system work (`read`) and media work (`mediaRead`) are admitted under fixed
+// limits, run off the caller's thread, and answered within a time limit: the work's value,
+// its error, LibraryWorkError busy (no slot) or timeout (the limit passed), or Cancelled.
+// A read its caller gave up keeps its key and slot until the blocking call really returns;
+// meanwhile further reads of that key are refused at once.
+//
+// Keys name sources: a root's id, or "new-source" while a new folder is being connected.
+// One source read per key, at most two network and one local read at once across keys;
+// at most three media operations at once, one per key, counted apart from source reads.
+#pragma once
+
+#include "QuorvCore/SourceAccess/BlockingWorkers.h"
+#include "QuorvCore/SourceAccess/SourceReadLedger.h"
+#include "QuorvCore/SourceAccess/TimerService.h"
+#include "QuorvCore/Support/LibraryWorkError.h"
+#include "QuorvCore/Support/WorkDeadline.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <type_traits>
+
+namespace quorv {
+
+class SourceIO {
+public:
+    struct Limits {
+        int networkReads = 2;
+        int localReads = 1;
+        int mediaReads = 3;
+        // Longest wait for a source-read slot, counted from the start of the call.
+        std::chrono::milliseconds slotWait{2000};
+        std::chrono::milliseconds retryPause{25};
+        // The time limits callers pass: source resolution, listings, stamps and playable
+        // files; metadata; overview and range stills.
+        std::chrono::milliseconds sourceReadTimeout{20'000};
+        std::chrono::milliseconds metadataTimeout{30'000};
+        std::chrono::milliseconds previewTimeout{60'000};
+        // How long an idle worker thread waits for the next read before it ends.
+        std::chrono::milliseconds workerLinger{10'000};
+    };
+
+    SourceIO();
+    explicit SourceIO(Limits limits);
+    // Callers must have returned. Stuck calls run on and book themselves out harmlessly.
+    ~SourceIO();
+    SourceIO(const SourceIO&) = delete;
+    SourceIO& operator=(const SourceIO&) = delete;
+
+    const Limits& limits() const { return limits_; }
+
+    // Runs the blocking `operation()` on a worker under the source-read limits; `timeout` is
+    // counted from admission. Throws busy, timeout, Cancelled (a stop on `stop` while waiting
+    // for a slot or for the result) or the operation's own error unchanged. The operation
+    // may run on after the caller was answered, so it must own everything it uses.
+    template <class Operation>
+    std::invoke_result_t<Operation&> read(const std::string& source, bool network, std::chrono::milliseconds timeout,
+                                          Operation operation, std::stop_token stop);
+
+    // Runs `operation(token)` on a worker of its own; the token is stopped at the limit or
+    // when the caller is cancelled, before the caller is answered. The key stays taken until
+    // the operation really ends. Refused at once with busy; otherwise throws as `read`.
+    template <class Operation>
+    std::invoke_result_t<Operation&, std::stop_token> mediaRead(const std::string& source,
+                                                                std::chrono::milliseconds timeout,
+                                                                Operation operation, std::stop_token stop);
+
+private:
+    // Waits for a source-read slot (retrying every pause) and books it; throws busy or Cancelled.
+    void admit(const std::string& source, bool network, std::stop_token stop);
+
+    template <class T>
+    void armTimeout(std::chrono::milliseconds timeout, const std::shared_ptr<WorkDeadline<T>>& deadline);
+
+    template <class T, class Call>
+    static typename WorkDeadline<T>::Outcome outcomeOf(Call&& call);
+
+    const Limits limits_;
+    const std::shared_ptr<SourceReadLedger> ledger_;
+    TimerService timers_;
+    BlockingWorkers readWorkers_;
+    BlockingWorkers mediaWorkers_;
+};
+
+template <class T, class Call>
+typename WorkDeadline<T>::Outcome SourceIO::outcomeOf(Call&& call)
+{
+    using Outcome = typename WorkDeadline<T>::Outcome;
+    try {
+        return Outcome(std::in_place_index<0>, call());
+    } catch (...) {
+        return Outcome(std::in_place_index<1>, std::current_exception());
+    }
+}
+
+template <class T>
+void SourceIO::armTimeout(std::chrono::milliseconds timeout, const std::shared_ptr<WorkDeadline<T>>& deadline)
+{
+    // A finished deadline needs no time-out, and every unfinished one has a waiter holding it.
+    timers_.after(timeout, [weak = std::weak_ptr<WorkDeadline<T>>(deadline)] {
+        if (auto deadline = weak.lock())
+            deadline->finishWithError(LibraryWorkError(LibraryWorkError::Code::timeout));
+    });
+}
+
+template <class Operation>
+std::invoke_result_t<Operation&> SourceIO::read(const std::string& source, bool network,
+                                                std::chrono::milliseconds timeout, Operation operation,
+                                                std::stop_token stop)
+{
+    using T = std::invoke_result_t<Operation&>;
+    admit(source, network, stop);
+    auto deadline = WorkDeadline<T>::make();
+    armTimeout(timeout, deadline);
+    // The end is booked before the deadline is finished, so a read that returns in time
+    // has left the ledger when its caller resumes, and does not mark its key stuck.
+    readWorkers_.run([deadline, ledger = ledger_, source, network, operation = std::move(operation)]() mutable {
+        auto outcome = outcomeOf<T>(operation);
+        ledger->finished(source, network);
+        deadline->finish(std::move(outcome));
+    });
+    try {
+        return deadline->wait(stop);
+    } catch (...) {
+        ledger_->abandonIfActive(source);
+        throw;
+    }
+}
+
+template <class Operation>
+std::invoke_result_t<Operation&, std::stop_token> SourceIO::mediaRead(const std::string& source,
+                                                                      std::chrono::milliseconds timeout,
+                                                                      Operation operation, std::stop_token stop)
+{
+    using T = std::invoke_result_t<Operation&, std::stop_token>;
+    if (!ledger_->admitMedia(source))
+        throw LibraryWorkError(LibraryWorkError::Code::busy);
+    auto deadline = WorkDeadline<T>::make();
+    auto task = std::make_shared<std::stop_source>();
+    mediaWorkers_.run([deadline, ledger = ledger_, source, task, operation = std::move(operation)]() mutable {
+        auto outcome = outcomeOf<T>([&] { return operation(task->get_token()); });
+        ledger->mediaEnded(source);
+        deadline->finish(std::move(outcome));
+    });
+    deadline->setCancel([task] { task->request_stop(); });
+    armTimeout(timeout, deadline);
+    return deadline->wait(stop);
+}
+
+} // namespace quorv

@@ -1,0 +1,49 @@
+// Admission rules of source reads and media operations, all under one lock.
+#include "QuorvCore/SourceAccess/SourceReadLedger.h"
+
+namespace quorv {
+
+SourceReadLedger::Admission SourceReadLedger::admit(const std::string& key, bool network)
+{
+    std::lock_guard lock(mutex_);
+    int& workers = network ? networkWorkers_ : localWorkers_;
+    const int limit = network ? limits_.networkReads : limits_.localReads;
+    if (!active_.contains(key) && workers < limit) {
+        active_.insert(key);
+        ++workers;
+        return Admission::admitted;
+    }
+    return abandoned_.contains(key) ? Admission::keyStuck : Admission::noSlot;
+}
+
+void SourceReadLedger::finished(const std::string& key, bool network)
+{
+    std::lock_guard lock(mutex_);
+    active_.erase(key);
+    abandoned_.erase(key);
+    --(network ? networkWorkers_ : localWorkers_);
+}
+
+void SourceReadLedger::abandonIfActive(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    if (active_.contains(key))
+        abandoned_.insert(key);
+}
+
+bool SourceReadLedger::admitMedia(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    if (media_.contains(key) || static_cast<int>(media_.size()) >= limits_.mediaReads)
+        return false;
+    media_.insert(key);
+    return true;
+}
+
+void SourceReadLedger::mediaEnded(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    media_.erase(key);
+}
+
+} // namespace quorv

@@ -1,0 +1,52 @@
+// The source-read governor's bookkeeping: which keys have a source read admitted, which of
+// those were given up by their callers while the call still runs, how many network and
+// local worker slots are taken, and which keys have a media operation. Shared-owned: a
+// stuck read books itself out here long after its caller, even its governor, has gone.
+#pragma once
+
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace quorv {
+
+class SourceReadLedger {
+public:
+    struct SlotLimits {
+        int networkReads;
+        int localReads;
+        int mediaReads;
+    };
+
+    enum class Admission {
+        admitted,
+        keyStuck, // the key's previous read was given up and has not returned
+        noSlot,   // the key or every worker slot of its kind is taken
+    };
+
+    explicit SourceReadLedger(SlotLimits limits) : limits_(limits) {}
+
+    // Admits a source read when its key has none and a slot of its kind is free, booking both.
+    Admission admit(const std::string& key, bool network);
+    // Books the end of an admitted read: frees its key (stuck or not) and its slot.
+    void finished(const std::string& key, bool network);
+    // Marks the key stuck when a read of it is still booked; its caller stopped waiting.
+    void abandonIfActive(const std::string& key);
+
+    // Admits a media operation when its key has none and fewer than the limit run.
+    bool admitMedia(const std::string& key);
+    void mediaEnded(const std::string& key);
+
+private:
+    const SlotLimits limits_;
+
+    // Guards the five fields below. `abandoned` is always a subset of `active`.
+    std::mutex mutex_;
+    std::set<std::string> active_;
+    std::set<std::string> abandoned_;
+    int networkWorkers_ = 0;
+    int localWorkers_ = 0;
+    std::set<std::string> media_;
+};
+
+} // namespace quorv
