@@ -1,0 +1,12 @@
+#include "QuorvCore/Catalogue/FileStamp.h"
+
+#include "QuorvCore/Catalogue/Clip.h"
+
+namespace quorv {
+
+bool FileStamp::matches(const Clip& clip) const
+{
+    return identity == clip.identity && size == clip.size && modified == clip.modified;
+}
+
+} // namespace quorv
