@@ -1,5 +1,7 @@
 #include "QuorvCore/SourceAccess/SourceReference.h"
 
+#include "QuorvCore/Catalogue/LibraryRoot.h"
+
 #include "TestSupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +55,41 @@ TEST(SourceReference, EqualityComparesAllFourFieldsCanonically)
     SourceReference otherSubfolder = base;
     otherSubfolder.subfolder = "Clips/2024";
     EXPECT_NE(base, otherSubfolder);
+}
+
+TEST(SourceReference, MatchesAStoredRoot)
+{
+    const SourceReference candidate{"nas", "share:smb://nas/footage", "smb://nas/footage", "Clips/2024"};
+    const auto root = [](std::string type, std::optional<std::string> identity, std::optional<std::string> subfolder,
+                         std::optional<std::string> remount = std::nullopt) {
+        LibraryRoot stored;
+        stored.sourceType = std::move(type);
+        stored.sourceIdentity = std::move(identity);
+        stored.volumeRelativePath = std::move(subfolder);
+        stored.remountURL = std::move(remount);
+        return stored;
+    };
+    struct Case {
+        const char* name;
+        LibraryRoot root;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"legacy root", root("local", std::nullopt, std::nullopt), true},
+        {"same folder", root("nas", "share:smb://nas/footage", "Clips/2024", "smb://nas/footage"), true},
+        {"other remount address", root("nas", "share:smb://nas/footage", "Clips/2024", "smb://other/x"), true},
+        {"no subfolder stored", root("nas", "share:smb://nas/footage", std::nullopt), false},
+        {"other subfolder", root("nas", "share:smb://nas/footage", "Clips"), false},
+        {"other identity", root("nas", "share:smb://nas/archive", "Clips/2024"), false},
+        {"other kind", root("local", "share:smb://nas/footage", "Clips/2024"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(candidate.matches(c.root), c.matches);
+    }
+    // Canonically equivalent texts match.
+    const SourceReference composed{"local", "local:/media/Caf\u00e9", std::nullopt, "Caf\u00e9"};
+    EXPECT_TRUE(composed.matches(root("local", "local:/media/Cafe\u0301", "Cafe\u0301")));
 }
 
 TEST(SourceReference, InspectsARealFolderAndFailsForAMissingOne)

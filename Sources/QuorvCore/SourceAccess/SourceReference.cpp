@@ -1,5 +1,6 @@
 #include "QuorvCore/SourceAccess/SourceReference.h"
 
+#include "QuorvCore/Catalogue/LibraryRoot.h"
 #include "QuorvCore/SourceAccess/VolumeProbe.h"
 #include "QuorvCore/Support/RawURL.h"
 #include "QuorvCore/Support/StandardPath.h"
@@ -84,6 +85,14 @@ std::optional<std::string> SourceReference::credentialFreeURL(std::string_view u
     if (parts->port && !parts->port->empty())
         text += ":" + *parts->port;
     return text + parts->path;
+}
+
+bool SourceReference::matches(const LibraryRoot& root) const
+{
+    if (!root.sourceIdentity)
+        return true;
+    return root.volumeRelativePath && toNFC(kind) == toNFC(root.sourceType) &&
+           toNFC(identity) == toNFC(*root.sourceIdentity) && toNFC(subfolder) == toNFC(*root.volumeRelativePath);
 }
 
 bool SourceReference::operator==(const SourceReference& other) const

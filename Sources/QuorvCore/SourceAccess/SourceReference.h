@@ -19,6 +19,7 @@
 namespace quorv {
 
 class VolumeProbe;
+struct LibraryRoot;
 
 struct SourceReference {
     std::string kind;                     // "local" or "nas"
@@ -39,6 +40,11 @@ struct SourceReference {
     // case; scheme, port and path stay as written. Nothing unless the scheme is smb, afp or
     // nfs (in any letter case) and a host is present.
     static std::optional<std::string> credentialFreeURL(std::string_view url);
+
+    // True when this (candidate's) reference is the stored root's folder: any reference for
+    // a root stored without an identity; otherwise the same kind, identity and subfolder
+    // (the remount address may differ).
+    bool matches(const LibraryRoot& root) const;
 
     // Canonically equivalent texts compare equal.
     bool operator==(const SourceReference& other) const;
