@@ -40,6 +40,7 @@ struct Answer {
     std::optional<Code> workError;
     bool cancelled = false;
     std::chrono::milliseconds took{};
+    Clock::time_point answeredAt;
 };
 
 // Calls `call` and tells what came back and how long it took.
@@ -55,7 +56,8 @@ Answer answerOf(Call call)
     } catch (const Cancelled&) {
         answer.cancelled = true;
     }
-    answer.took = since(start);
+    answer.answeredAt = Clock::now();
+    answer.took = std::chrono::duration_cast<std::chrono::milliseconds>(answer.answeredAt - start);
     return answer;
 }
 
@@ -101,12 +103,13 @@ TEST(SourceIORead, LimitIsCountedFromAdmission)
     auto secondRead = heldRead(io, second, "b", false, 100ms);
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(second.started());
+    const auto released = Clock::now();
     first.release();
 
     const Answer answer = secondRead.get();
     EXPECT_EQ(answer.workError, Code::timeout);
     EXPECT_TRUE(second.started());
-    EXPECT_GE(answer.took, 300ms);
+    EXPECT_GE(answer.answeredAt - released, 100ms);
     EXPECT_LT(answer.took, 2000ms + 100ms + 1000ms);
     EXPECT_EQ(firstRead.get().value, 1);
 }
