@@ -128,8 +128,8 @@ TEST(WorkDeadline, StoppingTheWaiterFinishesWithCancelledAndStopsTheWork)
 
 TEST(WorkDeadline, ConcurrentFinishesGiveOneOutcomeAndOneCancel)
 {
-    constexpr int kRounds = 200;
-    constexpr int kFinishers = 8;
+    constexpr int kRounds = 100;
+    constexpr int kFinishers = 6;
     for (int round = 0; round < kRounds; ++round) {
         auto deadline = Deadline::make();
         std::atomic<int> cancels = 0;

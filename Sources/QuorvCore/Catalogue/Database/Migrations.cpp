@@ -1,0 +1,171 @@
+// The catalogue schema and its migrations.
+//
+// Rules:
+// - A migration, once shipped, never changes: catalogues in the field have recorded its
+//   identifier and will not run it again. Schema changes are new migrations appended last.
+// - Each migration runs in its own transaction with foreign-key checks deferred to its end,
+//   and its identifier is recorded in that same transaction, so a failure rolls back exactly
+//   that migration and the next opening tries it again.
+// - Opening is the only time the schema changes; an up-to-date catalogue runs nothing.
+// - Columns added by ALTER TABLE follow the table's original columns in the order added;
+//   row readers read by column name, never by position.
+//
+// Schema after all migrations (ids are upper-case UUIDs unless said otherwise; times are
+// seconds since 1970 and media positions seconds, as DOUBLE; BOOLEANs hold 0 or 1; cache
+// paths are relative to the storage folder, source paths relative to their root with "/";
+// lastSeen holds the id of the scan that last saw the row):
+//   roots            connected source folders (path UNIQUE), availability, and where the
+//                    folder lives: sourceType 'local'/'nas', sourceIdentity, remountURL,
+//                    volumeRelativePath, connectionState.
+//   directories      folders seen under a root; id = rootID ":" relativePath.
+//   assets           one row per video file (a clip), UNIQUE(rootID, relativePath); its stamp
+//                    (identity, size, modified), content revision, media facts, added,
+//                    favorite, notes; available=0 when the file is gone, removed=1 when
+//                    soft-deleted.
+//   jobs             exactly one preparation job per clip: revision it prepares, state,
+//                    stage, priority (smaller first), last error.
+//   frames           overview stills of a clip by ordinal, with requested and actual times.
+//   scans            one listing of a root: started, finished (NULL while open), complete,
+//                    and the job priority of the clips it queues.
+//   details          stored metadata of a clip revision: MediaMetadata JSON and folded
+//                    search text.
+//   embeddings       image embeddings of stills per model; deleted with their still.
+//   collections, collection_members, shotlists, shots, discovery_states
+//                    the creative library; members and shots cascade with their owner, a
+//                    deleted clip leaves its shots as open spaces, deleted collections and
+//                    shotlists clear the references to them.
+//   library_state    exactly one row (id 1): generation, the change counter.
+//   cache_cleanup    storage-relative cache paths queued for deletion.
+//   shotlist_requests  agents' idempotency keys with the fingerprint of their proposal.
+#include "QuorvCore/Catalogue/Database/Migrations.h"
+
+#include "QuorvCore/Catalogue/Database/Connection.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace quorv {
+
+static_assert(kMigrationsTable == "schema_migrations");
+
+namespace {
+
+struct Migration {
+    std::string_view identifier;
+    std::string_view script;
+};
+
+constexpr std::array<Migration, 6> kMigrations{{
+    {"visual-library-v1",
+     "CREATE TABLE roots(id TEXT PRIMARY KEY, path TEXT NOT NULL UNIQUE, name TEXT NOT NULL, bookmark BLOB, "
+     "available BOOLEAN NOT NULL DEFAULT 1);\n"
+     "CREATE TABLE directories(id TEXT PRIMARY KEY, rootID TEXT NOT NULL REFERENCES roots(id), relativePath TEXT NOT "
+     "NULL, name TEXT NOT NULL, UNIQUE(rootID, relativePath));\n"
+     "CREATE TABLE assets(id TEXT PRIMARY KEY, rootID TEXT NOT NULL REFERENCES roots(id), relativePath TEXT NOT NULL, "
+     "directory TEXT NOT NULL, identity TEXT NOT NULL, size INTEGER NOT NULL, modified DOUBLE NOT NULL, revision "
+     "INTEGER NOT NULL DEFAULT 1, duration DOUBLE NOT NULL DEFAULT 0, width INTEGER NOT NULL DEFAULT 0, height INTEGER "
+     "NOT NULL DEFAULT 0, codec TEXT NOT NULL DEFAULT '', captured DOUBLE, lastSeen TEXT NOT NULL, available BOOLEAN "
+     "NOT NULL DEFAULT 1, UNIQUE(rootID, relativePath));\n"
+     "CREATE INDEX assets_identity ON assets(rootID, identity);\n"
+     "CREATE TABLE jobs(assetID TEXT PRIMARY KEY REFERENCES assets(id), revision INTEGER NOT NULL, state TEXT NOT "
+     "NULL, stage TEXT NOT NULL DEFAULT 'metadata', priority INTEGER NOT NULL, error TEXT);\n"
+     "CREATE INDEX queue_order ON jobs(state, priority);\n"
+     "CREATE TABLE frames(id TEXT PRIMARY KEY, assetID TEXT NOT NULL REFERENCES assets(id), ordinal INTEGER NOT NULL, "
+     "requested DOUBLE NOT NULL, actual DOUBLE NOT NULL, path TEXT NOT NULL, UNIQUE(assetID, ordinal));\n"
+     "CREATE TABLE scans(id TEXT PRIMARY KEY, rootID TEXT NOT NULL REFERENCES roots(id), started DOUBLE NOT NULL, "
+     "finished DOUBLE, complete BOOLEAN NOT NULL DEFAULT 0, priority INTEGER NOT NULL)"},
+    {"retrieval-v2",
+     "CREATE TABLE details(assetID TEXT PRIMARY KEY REFERENCES assets(id) ON DELETE CASCADE, revision INTEGER NOT "
+     "NULL, json BLOB NOT NULL, searchText TEXT NOT NULL);\n"
+     "CREATE TABLE embeddings(frameID TEXT NOT NULL REFERENCES frames(id) ON DELETE CASCADE, assetID TEXT NOT NULL "
+     "REFERENCES assets(id) ON DELETE CASCADE, revision INTEGER NOT NULL, model TEXT NOT NULL, vector BLOB NOT NULL, "
+     "PRIMARY KEY(frameID,model));\n"
+     "CREATE INDEX embeddings_asset ON embeddings(assetID,revision,model)"},
+    {"creative-library-v3",
+     "ALTER TABLE assets ADD COLUMN added DOUBLE NOT NULL DEFAULT 0;\n"
+     "ALTER TABLE assets ADD COLUMN favorite BOOLEAN NOT NULL DEFAULT 0;\n"
+     "ALTER TABLE assets ADD COLUMN notes TEXT NOT NULL DEFAULT '';\n"
+     // Clips that predate this migration entered the catalogue with their root's first scan.
+     "UPDATE assets SET added=COALESCE((SELECT MIN(started) FROM scans s WHERE s.rootID=assets.rootID),"
+     "strftime('%s','now'));\n"
+     "CREATE INDEX assets_added ON assets(added DESC);\n"
+     "CREATE TABLE collections(id TEXT PRIMARY KEY, name TEXT NOT NULL, notes TEXT NOT NULL DEFAULT '', created "
+     "DOUBLE NOT NULL);\n"
+     "CREATE TABLE collection_members(collectionID TEXT NOT NULL REFERENCES collections(id) ON DELETE CASCADE, "
+     "assetID TEXT NOT NULL REFERENCES assets(id) ON DELETE CASCADE, added DOUBLE NOT NULL, "
+     "PRIMARY KEY(collectionID,assetID));\n"
+     "CREATE INDEX memberships_asset ON collection_members(assetID);\n"
+     "CREATE TABLE shotlists(id TEXT PRIMARY KEY, title TEXT NOT NULL, collectionID TEXT REFERENCES collections(id) "
+     "ON DELETE SET NULL, notes TEXT NOT NULL DEFAULT '', orientation TEXT NOT NULL DEFAULT 'Original', created DOUBLE "
+     "NOT NULL, updated DOUBLE NOT NULL);\n"
+     "CREATE TABLE shots(id TEXT PRIMARY KEY, shotlistID TEXT NOT NULL REFERENCES shotlists(id) ON DELETE CASCADE, "
+     "position INTEGER NOT NULL, clipID TEXT REFERENCES assets(id) ON DELETE SET NULL, revision INTEGER, start DOUBLE "
+     "NOT NULL DEFAULT 0, duration DOUBLE NOT NULL DEFAULT 0, framePath TEXT, role TEXT NOT NULL DEFAULT '', notes "
+     "TEXT NOT NULL DEFAULT '');\n"
+     "CREATE INDEX shots_order ON shots(shotlistID,position);\n"
+     "CREATE TABLE discovery_states(id TEXT PRIMARY KEY, dismissed BOOLEAN NOT NULL DEFAULT 0, shotlistID TEXT "
+     "REFERENCES shotlists(id) ON DELETE SET NULL)"},
+    {"source-access-v4",
+     "ALTER TABLE assets ADD COLUMN removed BOOLEAN NOT NULL DEFAULT 0;\n"
+     "ALTER TABLE directories ADD COLUMN lastSeen TEXT NOT NULL DEFAULT '';\n"
+     "CREATE TABLE library_state(id INTEGER PRIMARY KEY CHECK(id=1), generation INTEGER NOT NULL DEFAULT 0);\n"
+     "INSERT INTO library_state(id) VALUES(1);\n"
+     "CREATE TABLE cache_cleanup(path TEXT PRIMARY KEY)"},
+    {"mounted-source-v5",
+     "ALTER TABLE roots ADD COLUMN sourceType TEXT NOT NULL DEFAULT 'local';\n"
+     "ALTER TABLE roots ADD COLUMN sourceIdentity TEXT;\n"
+     "ALTER TABLE roots ADD COLUMN remountURL TEXT;\n"
+     "ALTER TABLE roots ADD COLUMN volumeRelativePath TEXT;\n"
+     "ALTER TABLE roots ADD COLUMN connectionState TEXT NOT NULL DEFAULT 'connected'"},
+    {"agent-shotlists-v6",
+     "CREATE TABLE shotlist_requests(key TEXT PRIMARY KEY,fingerprint TEXT NOT NULL,shotlistID TEXT NOT NULL "
+     "REFERENCES shotlists(id) ON DELETE CASCADE)"},
+}};
+
+bool isRecorded(Connection& writer, std::string_view identifier)
+{
+    return writer.queryValue<std::int64_t>("SELECT 1 FROM schema_migrations WHERE identifier=?", identifier).has_value();
+}
+
+void apply(Connection& writer, const Migration& migration)
+{
+    writer.executeScript("BEGIN IMMEDIATE");
+    try {
+        writer.executeScript("PRAGMA defer_foreign_keys=ON");
+        writer.executeScript(migration.script);
+        writer.execute("INSERT INTO schema_migrations(identifier) VALUES(?)", migration.identifier);
+        writer.executeScript("COMMIT");
+    } catch (...) {
+        try {
+            writer.executeScript("ROLLBACK");
+        } catch (...) {
+            // The failed statement may already have ended the transaction.
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> migrationIdentifiers()
+{
+    std::vector<std::string> identifiers;
+    for (const Migration& migration : kMigrations)
+        identifiers.emplace_back(migration.identifier);
+    return identifiers;
+}
+
+void applyMigrations(Connection& writer, std::string_view lastIdentifier)
+{
+    writer.executeScript("CREATE TABLE IF NOT EXISTS schema_migrations(identifier TEXT NOT NULL PRIMARY KEY)");
+    for (const Migration& migration : kMigrations) {
+        if (!isRecorded(writer, migration.identifier))
+            apply(writer, migration);
+        if (migration.identifier == lastIdentifier)
+            return;
+    }
+    if (!lastIdentifier.empty())
+        throw std::invalid_argument("unknown migration identifier: " + std::string(lastIdentifier));
+}
+
+} // namespace quorv
