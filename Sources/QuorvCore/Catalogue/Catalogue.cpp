@@ -22,7 +22,9 @@ std::unique_ptr<ConnectionPool> openPool(const std::filesystem::path& storageURL
 // disk), then the storage folder, the pool and the migrations, and last the deletion of
 // cache files that earlier removals queued.
 Catalogue::Catalogue(std::filesystem::path storageURL, CatalogueOptions options)
-    : storageURL_(std::move(storageURL))
+    : sourceIO_(std::make_unique<SourceIO>(options.sourceIO))
+    , sourceLookup_(std::make_shared<const SourceLookup>(std::move(options.sourceProbes)))
+    , storageURL_(std::move(storageURL))
     , pool_(openPool(storageURL_, options))
 {
     pool_->withWriter([](Connection& writer) { applyMigrations(writer); });

@@ -11,6 +11,8 @@
 #pragma once
 
 #include "QuorvCore/Catalogue/InventoryRevision.h"
+#include "QuorvCore/SourceAccess/SourceIO.h"
+#include "QuorvCore/SourceAccess/SourceLookup.h"
 
 #include <chrono>
 #include <cstdint>
@@ -27,6 +29,10 @@ struct CatalogueOptions {
     std::chrono::milliseconds busyTimeout{5000};
     // Reader connections opened at most, beside the one writer.
     int readerCount = 4;
+    // Admission and time limits of every read of a source folder.
+    SourceIO::Limits sourceIO;
+    // The file-system questions of source look-ups.
+    SourceLookup::Probes sourceProbes = SourceLookup::systemProbes();
 };
 
 class Catalogue {
@@ -66,6 +72,9 @@ public:
     // ---- Agent shotlist proposals --------------------------------------------------------
 
     // ---- Source resolution ---------------------------------------------------------------
+    // The governor through which every access to a source folder runs; lives as long as the
+    // catalogue (stuck reads may outlive both, harmlessly).
+    SourceIO& sourceIO() const noexcept { return *sourceIO_; }
 
     // ---- Search, embeddings and discovery states -----------------------------------------
 
@@ -78,6 +87,10 @@ private:
     template <class Work>
     auto write(Work&& work) const;
 
+    // Made first, before the storage folder exists.
+    std::unique_ptr<SourceIO> sourceIO_;
+    // Shared with look-ups that may still run on a stuck worker after the catalogue is gone.
+    std::shared_ptr<const SourceLookup> sourceLookup_;
     std::filesystem::path storageURL_;
     std::unique_ptr<ConnectionPool> pool_;
 };
