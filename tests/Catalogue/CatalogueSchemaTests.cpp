@@ -140,6 +140,22 @@ TEST(CatalogueSchema, OpeningAnUpToDateCatalogueChangesNothing)
     EXPECT_EQ(recordedMigrations(observer), recordedBefore);
 }
 
+TEST(CatalogueSchema, MissingStateRowReadsAsGenerationZero)
+{
+    CatalogueFolder folder;
+    Catalogue catalogue(folder.storage());
+    {
+        Connection db(folder.databaseFile(), kBusyTimeout);
+        db.execute("UPDATE library_state SET generation=7");
+    }
+    EXPECT_EQ(catalogue.generation(), 7);
+    {
+        Connection db(folder.databaseFile(), kBusyTimeout);
+        db.execute("DELETE FROM library_state");
+    }
+    EXPECT_EQ(catalogue.generation(), 0);
+}
+
 // A catalogue left at an older schema level by an earlier version of the program.
 void makeCatalogueAtLevel(const CatalogueFolder& folder, std::string_view lastMigration)
 {

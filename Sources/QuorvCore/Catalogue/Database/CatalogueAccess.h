@@ -1,5 +1,9 @@
 // What every Catalogue operation is built from: read()/write() transactions on the pool and
 // the change counter. Internal: included only by the core's Catalogue*.cpp files.
+//
+// An operation is one read() or one write(); never call one inside another's work (the
+// writer is not re-entrant, and an inner read would not see the outer write). File-system
+// work (copying or deleting cache files) happens outside both.
 #pragma once
 
 #include "QuorvCore/Catalogue/Catalogue.h"
