@@ -84,6 +84,11 @@ DecodedStill StillDecoder::stillAt(double time)
     }
     if (!haveCandidate_)
         throwUnreadable();
+    // Running out of frames before the track's end means its media data is missing, not
+    // that the time lies past the last frame.
+    const AVFrame* found = candidate_.get();
+    if (endOfStream_ && framePts(found) <= target && !covers(found, target) && target < streamEnd())
+        throwUnreadable();
     return {converted(candidate_.get()),
             static_cast<double>(framePts(candidate_.get())) * timeBase - asset_.startTime()};
 }
@@ -140,6 +145,13 @@ bool StillDecoder::decodeNext(int64_t target)
         }
         av_packet_unref(packet_.get());
     }
+}
+
+int64_t StillDecoder::streamEnd() const
+{
+    if (stream_->duration == AV_NOPTS_VALUE)
+        return INT64_MAX;
+    return (stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time) + stream_->duration;
 }
 
 int64_t StillDecoder::framePts(const AVFrame* frame) const

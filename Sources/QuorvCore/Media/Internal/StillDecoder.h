@@ -36,6 +36,8 @@ private:
     // The next decoded frame into pending_, false at the end of the stream.
     bool decodeNext(int64_t target);
     int64_t framePts(const AVFrame* frame) const;
+    // End of the track in its time base (INT64_MAX when unknown).
+    int64_t streamEnd() const;
     bool covers(const AVFrame* frame, int64_t target) const;
     RGBImage converted(const AVFrame* frame);
 
