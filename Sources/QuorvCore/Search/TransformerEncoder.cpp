@@ -1,0 +1,56 @@
+#include "QuorvCore/Search/TransformerEncoder.h"
+
+#include "QuorvCore/Search/CLIPWeights.h"
+#include "QuorvCore/Search/TensorOps.h"
+
+#include <cmath>
+#include <vector>
+
+namespace quorv {
+
+void runTransformer(const TransformerWeights& weights, float* x, int tokens, bool causal)
+{
+    const int width = weights.width;
+    const int headWidth = width / weights.heads;
+    const float scale = 1.0f / std::sqrt(static_cast<float>(headWidth));
+    const auto cells = [tokens](int columns) { return static_cast<std::size_t>(tokens) * static_cast<std::size_t>(columns); };
+
+    std::vector<float> normed(cells(width));
+    std::vector<float> queryKeyValue(cells(3 * width));
+    std::vector<float> scores(cells(tokens));
+    std::vector<float> context(cells(width));
+    std::vector<float> branch(cells(width));
+    std::vector<float> hidden;
+
+    for (const EncoderLayerWeights& layer : weights.layers) {
+        // pre-norm
+        ops::layerNorm(x, tokens, width, layer.attentionNorm, normed.data());
+
+        // self-attention, one head at a time over column slices of the stacked projection
+        ops::linear(normed.data(), tokens, layer.queryKeyValue, queryKeyValue.data());
+        for (int head = 0; head < weights.heads; ++head) {
+            const float* query = queryKeyValue.data() + head * headWidth;
+            const float* key = query + width;
+            const float* value = query + 2 * width;
+            ops::productWithTransposed(query, 3 * width, key, 3 * width, tokens, tokens, headWidth, scale,
+                                       scores.data(), tokens);
+            ops::softmaxRows(scores.data(), tokens, tokens, tokens, causal);
+            ops::product(scores.data(), tokens, value, 3 * width, tokens, headWidth, tokens,
+                         context.data() + head * headWidth, width);
+        }
+        ops::linear(context.data(), tokens, layer.attentionOutput, branch.data());
+        for (std::size_t i = 0; i < branch.size(); ++i)
+            x[i] += branch[i];
+
+        // MLP
+        ops::layerNorm(x, tokens, width, layer.mlpNorm, normed.data());
+        hidden.resize(cells(layer.mlpInput.outputs));
+        ops::linear(normed.data(), tokens, layer.mlpInput, hidden.data());
+        ops::quickGELU(hidden.data(), hidden.size());
+        ops::linear(hidden.data(), tokens, layer.mlpOutput, branch.data());
+        for (std::size_t i = 0; i < branch.size(); ++i)
+            x[i] += branch[i];
+    }
+}
+
+} // namespace quorv

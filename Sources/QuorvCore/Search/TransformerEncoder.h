@@ -1,0 +1,13 @@
+// The residual attention blocks shared by both CLIP towers: pre-norm multi-head
+// self-attention and a quick-GELU MLP, each added back onto its input.
+#pragma once
+
+namespace quorv {
+
+struct TransformerWeights;
+
+// Runs every layer over x[tokens, width] in place. causal: a token attends only to itself
+// and the tokens before it. Allocates its own scratch, so concurrent calls are safe.
+void runTransformer(const TransformerWeights& weights, float* x, int tokens, bool causal);
+
+} // namespace quorv
