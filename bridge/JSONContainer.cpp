@@ -22,7 +22,8 @@ std::optional<nlohmann::json> parseJSONContainer(std::string_view text)
         if (!value.is_object() && !value.is_array())
             return std::nullopt;
         return value;
-    } catch (const nlohmann::json::parse_error&) {
+    } catch (const nlohmann::json::exception&) {
+        // parse_error, and out_of_range for a number beyond a double's range
         return std::nullopt;
     } catch (const NestedTooDeep&) {
         return std::nullopt;

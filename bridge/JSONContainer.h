@@ -14,7 +14,8 @@ namespace quorv {
 inline constexpr int kMaxJSONNesting = 512;
 
 // The parsed value, or nothing when the text is not valid UTF-8 JSON, has anything but
-// whitespace after the value, is nested deeper than kMaxJSONNesting, or is a scalar.
+// whitespace after the value, holds a number beyond the range of a double, is nested deeper
+// than kMaxJSONNesting, or is a scalar.
 std::optional<nlohmann::json> parseJSONContainer(std::string_view text);
 
 } // namespace quorv

@@ -5,6 +5,7 @@
 #include "QuorvCore/Support/JSONWriter.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace quorv {
 
@@ -101,7 +102,7 @@ void QuorvMCPBridge::emit(const nlohmann::json& value)
     std::string text;
     try {
         text = writeJSON(value);
-    } catch (const nlohmann::json::exception&) {
+    } catch (const std::exception&) {
         return; // a value that cannot be written drops its one line
     }
     output_.writeLine(std::move(text));

@@ -46,6 +46,7 @@ TEST(BridgeEndpointExchange, TurnsEveryKindOfAnswerIntoItsLine)
         {"truncated JSON", 200, R"({"jsonrpc":"2.0","id":1,"res)", -32603, kInvalidResponse},
         {"event stream", 200, "event: message\ndata: {}\n\n", -32603, kInvalidResponse},
         {"nested too deep", 200, deepReply(100'000), -32603, kInvalidResponse},
+        {"number out of range", 200, R"({"result":{"size":-1e400}})", -32603, kInvalidResponse},
         {"sorted and escaped", 200, R"({"z":1, "a":"x/y", "b":{"d":2,"c":3}})", 0, R"({"a":"x\/y","b":{"c":3,"d":2},"z":1})"},
         {"array passed through", 200, R"([ {"id":2}, {"id":1} ])", 0, R"([{"id":2},{"id":1}])"},
         {"accepted with another id", 202, R"({"id":99,"result":{"text":"\u00e9"}})", 0, "{\"id\":99,\"result\":{\"text\":\"\u00e9\"}}"},

@@ -47,6 +47,8 @@ TEST(BridgeLineProtocol, AnswersEachLineWithNothingListening)
         {R"({"id":1}{"id":2})" "\n", errorLine("null", -32700, kInvalidRequest)},
         {"{\"id\":\"\xff\xfe\"}\n", errorLine("null", -32700, kInvalidRequest)},
         {R"({"id":"\ud800"})" "\n", errorLine("null", -32700, kInvalidRequest)},
+        {R"({"id":1e999,"method":"ping"})" "\n", errorLine("null", -32700, kInvalidRequest)},
+        {R"({"id":1e300,"method":"ping"})" "\n", errorLine("1e+300", -32000, kUnreachable)},
         {nested(511) + "\n", errorLine(std::string(511, '[') + std::string(511, ']'), -32000, kUnreachable)},
         {nested(512) + "\n", errorLine("null", -32700, kInvalidRequest)},
         {nested(1'000'000) + "\n", errorLine("null", -32700, kInvalidRequest)},
