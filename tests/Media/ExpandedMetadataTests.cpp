@@ -114,6 +114,17 @@ TEST(ExpandedMetadata, TagsAreMetadataItemsNotStructuralBoxes)
             EXPECT_EQ(field.label.find(structural), std::string::npos) << field.section << " / " << field.label;
 }
 
+TEST(ExpandedMetadata, CoverArtIsNeitherATrackNorTheVideo)
+{
+    const MediaMetadata metadata = MediaProcessor().metadata(test::videoWithCoverArt());
+    EXPECT_EQ(metadata.codec, "H.264");
+    EXPECT_EQ(metadata.width, 320);
+    for (const MetadataField& field : metadata.fields)
+        EXPECT_TRUE(field.section.rfind("Track 1 \u00B7 vide", 0) == 0 || field.section.rfind("Track", 0) != 0)
+            << field.section;
+    EXPECT_EQ(value(metadata, "Track 1 \u00B7 vide", "Format 1"), "avc1");
+}
+
 TEST(ExpandedMetadata, TimedDataTrackKeepsItsOwnCodeAndProResHasNoAudioRows)
 {
     const auto withTimecode = test::generatedMedia(

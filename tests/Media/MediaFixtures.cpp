@@ -57,15 +57,25 @@ std::filesystem::path audioWithCoverArt()
                           "cover-art.mp4");
 }
 
+std::filesystem::path videoWithCoverArt()
+{
+    const auto cover = generatedMedia("-f lavfi -i color=c=red:size=64x64 -frames:v 1 -c:v mjpeg", "cover.jpg");
+    const auto video = generatedMedia(kSmallPicture + "-c:v libx264 -preset ultrafast", "plain.mp4");
+    return generatedMedia("-i " + quoted(cover) + " -i " + quoted(video) +
+                              " -map 0 -map 1 -c copy -disposition:v:0 attached_pic -disposition:v:1 default",
+                          "video-cover-art.mp4");
+}
+
 std::filesystem::path clipWithMetadata(const std::string& metadataOptions)
 {
     return generatedMedia(kSmallPicture + "-c:v libx264 -preset ultrafast " + metadataOptions, "tagged.mp4");
 }
 
-std::filesystem::path colourSecondsClip()
+namespace {
+
+// Draws colour number N mod 6 in frame N of a tiny picture.
+std::string colourPerFrameFilter()
 {
-    // Colours are made on a tiny picture (one frame per second) and scaled up, which is far
-    // quicker than drawing every 1080p frame.
     std::string red, green, blue;
     for (int i = 0; i < 6; ++i) {
         const auto* colour = kSaturatedColours[i];
@@ -73,14 +83,29 @@ std::filesystem::path colourSecondsClip()
         green += fmt::format("eq(mod(N,6),{})*{}+", i, colour[1]);
         blue += fmt::format("eq(mod(N,6),{})*{}+", i, colour[2]);
     }
-    const std::string filter =
-        fmt::format("format=gbrp,geq=r='{}0':g='{}0':b='{}0',scale=1920:1080:flags=neighbor:out_color_matrix=bt709:"
-                    "out_range=tv,fps=25,format=yuv420p",
-                    red, green, blue);
+    return fmt::format("format=gbrp,geq=r='{}0':g='{}0':b='{}0'", red, green, blue);
+}
+
+} // namespace
+
+std::filesystem::path colourSecondsClip()
+{
+    // Colours are made on a tiny picture (one frame per second) and scaled up, which is far
+    // quicker than drawing every 1080p frame.
+    const std::string filter = colourPerFrameFilter() +
+                               ",scale=1920:1080:flags=neighbor:out_color_matrix=bt709:out_range=tv,fps=25,format=yuv420p";
     return generatedMedia("-f lavfi -i nullsrc=size=16x9:rate=1:duration=60 -vf \"" + filter +
                               "\" -c:v libx264 -preset ultrafast -g 250 -keyint_min 250 -sc_threshold 0 "
                               "-colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv",
                           "colour-seconds.mp4");
+}
+
+std::filesystem::path colourFramesClip()
+{
+    const std::string filter = colourPerFrameFilter() + ",scale=320:180:flags=neighbor,format=yuv420p";
+    return generatedMedia("-f lavfi -i nullsrc=size=16x9:rate=25:duration=4 -vf \"" + filter +
+                              "\" -c:v libx264 -preset medium -g 50 -x264-params bframes=3:b-adapt=0:b-pyramid=normal:scenecut=0",
+                          "colour-frames.mp4");
 }
 
 std::filesystem::path truncatedCopy(const std::filesystem::path& source, const std::filesystem::path& folder,

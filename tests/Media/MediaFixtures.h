@@ -19,6 +19,8 @@ std::filesystem::path proResClip();
 std::filesystem::path rotatedClip();
 // 1 s of stereo AAC with a cover picture, and no video track.
 std::filesystem::path audioWithCoverArt();
+// 1 s of 320×180 H.264 with a cover picture added before it.
+std::filesystem::path videoWithCoverArt();
 // 1 s H.264 clip carrying the given ffmpeg metadata options (e.g. "-metadata date=...").
 std::filesystem::path clipWithMetadata(const std::string& metadataOptions);
 // 60 s of 1920×1080 BT.709 H.264 at 25 fps with a 250-frame GOP, showing saturated colour
@@ -26,6 +28,10 @@ std::filesystem::path clipWithMetadata(const std::string& metadataOptions);
 std::filesystem::path colourSecondsClip();
 constexpr std::uint8_t kSaturatedColours[6][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
                                                   {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+
+// 4 s of 320×180 H.264 at 25 fps with B-frames and a 50-frame GOP, showing colour number
+// N mod 6 of kSaturatedColours in frame N.
+std::filesystem::path colourFramesClip();
 
 // A copy of `source` in `folder` keeping only its first `fraction` of bytes.
 std::filesystem::path truncatedCopy(const std::filesystem::path& source, const std::filesystem::path& folder,

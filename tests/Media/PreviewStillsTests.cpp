@@ -110,6 +110,22 @@ TEST(PreviewStills, ExactTimeStillsOfHDVideoKeepTheirColoursAndTimes)
     EXPECT_EQ(sheet->height, 750);
 }
 
+TEST(PreviewStills, ExactFramesOfVideoWithReorderedFrames)
+{
+    TempDir storage;
+    const auto frames = MediaProcessor().previews(test::colourFramesClip(), "CLIP", 4, storage / "s", "p", std::nullopt,
+                                                  24, kNoCheck);
+    ASSERT_EQ(frames.size(), 24u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto frameNumber = static_cast<int>(std::floor(frames[i].requested * 25));
+        EXPECT_NEAR(frames[i].actual, frameNumber / 25.0, 1e-6);
+        const auto still = media::readJPEG(storage / "s" / fmt::format("frame-{:02}.jpg", i));
+        ASSERT_TRUE(still);
+        EXPECT_LE(levelDistance(still->pixel(160, 90), test::kSaturatedColours[frameNumber % 6]), 24);
+    }
+}
+
 TEST(PreviewStills, RangeStillsFollowTheRange)
 {
     TempDir storage;
