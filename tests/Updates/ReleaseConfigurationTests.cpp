@@ -1,12 +1,15 @@
 #include "QuorvCore/Updates/ReleaseConfiguration.h"
 
 #include "QuorvCore/Support/ResourceFolder.h"
-#include "QuorvCore/Updates/ReleaseDocumentError.h"
+#include "QuorvCore/Support/CodingError.h"
 #include "TestSupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
+#include <system_error>
 
 namespace quorv {
 namespace {
@@ -86,16 +89,11 @@ TEST(ReleaseConfiguration, AnyMalformedKeyMakesTheWholeDocumentUndecodable)
              R"({"publisher":"P","updateManifestURL":"https://u.example.com/a b"})",
              R"({"publisher":"P","supportURL":""})",
              R"(["publisher"])",
-             R"({"publisher":"P")",
          }) {
         SCOPED_TRACE(json);
-        try {
-            ReleaseConfiguration::decode(json);
-            ADD_FAILURE() << "decoded";
-        } catch (const ReleaseDocumentError& error) {
-            EXPECT_EQ(error.code(), ReleaseDocumentError::Code::undecodable);
-        }
+        EXPECT_THROW(ReleaseConfiguration::decode(json), CodingError);
     }
+    EXPECT_THROW(ReleaseConfiguration::decode(R"({"publisher":"P")"), nlohmann::json::parse_error);
 }
 
 TEST(ReleaseConfiguration, EncodesInFieldOrderAndOmitsAbsentLocations)
@@ -119,8 +117,8 @@ TEST(ReleaseConfiguration, LoadsFilesAndReportsUnreadableOnes)
     try {
         ReleaseConfiguration::load(folder / "missing.json");
         ADD_FAILURE() << "loaded";
-    } catch (const ReleaseDocumentError& error) {
-        EXPECT_EQ(error.code(), ReleaseDocumentError::Code::unreadable);
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "QuorvCore/Updates/ReleaseManifest.h"
 
-#include "QuorvCore/Updates/ReleaseDocumentError.h"
+#include "QuorvCore/Support/CodingError.h"
 #include "QuorvCore/Updates/UpdateFailure.h"
 
 #include <gtest/gtest.h>
@@ -69,13 +69,9 @@ TEST(ReleaseManifest, MissingKeysWrongTypesAndBadURLsAreUndecodable)
     documents.push_back(nlohmann::json::array());
     for (const nlohmann::json& document : documents) {
         SCOPED_TRACE(document.dump());
-        try {
-            ReleaseManifest::decode(document.dump());
-            ADD_FAILURE() << "decoded";
-        } catch (const ReleaseDocumentError& error) {
-            EXPECT_EQ(error.code(), ReleaseDocumentError::Code::undecodable);
-        }
+        EXPECT_THROW(ReleaseManifest::decode(document.dump()), CodingError);
     }
+    EXPECT_THROW(ReleaseManifest::decode("{\"version\":"), nlohmann::json::parse_error);
     EXPECT_EQ(ReleaseManifest::decode(R"({"version":"x","build":-9223372036854775808,"minimumMacOS":"",)"
                                       R"("downloadURL":"http://h/","sha256":"","notes":""})")
                   .build,

@@ -24,10 +24,12 @@ struct ReleaseConfiguration {
     std::optional<std::string> downloadURL;
     std::optional<std::string> supportURL;
 
-    // Reads and decodes the file. Throws ReleaseDocumentError (unreadable, undecodable).
+    // Reads and decodes the file. Throws std::system_error when it cannot be read, and the
+    // errors of decode.
     static ReleaseConfiguration load(const std::filesystem::path& file);
 
-    // Throws ReleaseDocumentError(undecodable).
+    // Throws nlohmann::json::parse_error for text that is not JSON and CodingError for a
+    // missing, null or mistyped publisher or a URL that does not parse.
     static ReleaseConfiguration decode(std::string_view json);
 
     // Compact JSON with the keys in field order; absent URLs are omitted.

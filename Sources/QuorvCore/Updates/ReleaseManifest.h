@@ -27,7 +27,8 @@ struct ReleaseManifest {
     static constexpr std::size_t kMaximumNotesLength = 16'000; // grapheme clusters
 
     // Decodes the document: every key present with its JSON type and the download URL
-    // parsing as a URL. Throws ReleaseDocumentError(undecodable); applies no other rule.
+    // parsing as a URL; applies no other rule. Throws nlohmann::json::parse_error for text
+    // that is not JSON and CodingError for a missing, null or mistyped key.
     static ReleaseManifest decode(std::string_view json);
 
     // Compact JSON with the keys in field order.

@@ -1,10 +1,12 @@
 #include "QuorvCore/Updates/UpdateService.h"
 
+#include "QuorvCore/Support/CodingError.h"
 #include "QuorvCore/Support/CurlHandles.h"
 #include "QuorvCore/Updates/CurlUpdateTransport.h"
-#include "QuorvCore/Updates/ReleaseDocumentError.h"
 #include "QuorvCore/Updates/ReleaseVersion.h"
 #include "QuorvCore/Updates/UpdateFailure.h"
+
+#include <nlohmann/json.hpp>
 
 namespace quorv {
 
@@ -60,7 +62,9 @@ UpdateResult UpdateService::check(std::string_view currentVersion, std::int64_t 
     ReleaseManifest manifest;
     try {
         manifest = ReleaseManifest::decode(response.body);
-    } catch (const ReleaseDocumentError&) {
+    } catch (const CodingError&) {
+        throw UpdateFailure(UpdateFailure::Code::invalidManifest);
+    } catch (const nlohmann::json::exception&) {
         throw UpdateFailure(UpdateFailure::Code::invalidManifest);
     }
     manifest.validate(*configuration_.downloadURL);
