@@ -28,6 +28,7 @@ Catalogue::Catalogue(std::filesystem::path storageURL, CatalogueOptions options)
     , pool_(openPool(storageURL_, options))
 {
     pool_->withWriter([](Connection& writer) { applyMigrations(writer); });
+    cleanRevokedCaches();
 }
 
 Catalogue::~Catalogue() = default;

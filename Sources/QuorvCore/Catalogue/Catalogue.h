@@ -10,7 +10,11 @@
 // Database/CatalogueAccess.h, which only core .cpp files include.
 #pragma once
 
+#include "QuorvCore/Catalogue/Clip.h"
 #include "QuorvCore/Catalogue/InventoryRevision.h"
+#include "QuorvCore/Catalogue/LibraryRoot.h"
+#include "QuorvCore/Catalogue/LibrarySnapshot.h"
+#include "QuorvCore/Catalogue/PreviewFrame.h"
 #include "QuorvCore/SourceAccess/SourceIO.h"
 #include "QuorvCore/SourceAccess/SourceLookup.h"
 
@@ -18,6 +22,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace quorv {
 
@@ -56,12 +64,63 @@ public:
     std::int64_t generation() const;
 
     // ---- Roots and the library snapshot --------------------------------------------------
+    // A new root for a folder, not stored: its path with links resolved, its name, bookmark
+    // and source reference, available and connected. Throws std::filesystem::filesystem_error
+    // (the folder cannot be examined) or FileError(fileReadNoSuchFile) (not a folder).
+    static LibraryRoot prepareRoot(const std::filesystem::path& folder);
+    // prepareRoot, then registerRoot.
+    LibraryRoot addRoot(const std::filesystem::path& folder);
+    // Stores a candidate root, or returns the stored root of the same folder (same path, or
+    // same volume identity and subfolder) unchanged. Throws LibraryError(overlappingRoot) when
+    // the folder lies inside or around a connected one. One write.
+    LibraryRoot registerRoot(const LibraryRoot& candidate);
+    // Every root, ordered by name (byte order). One read.
+    std::vector<LibraryRoot> roots() const;
+    // Records whether a root is reachable (state "connected" or "offline"), and its new path
+    // when one is given. The counter moves only when the flag changes or the root is missing.
+    void setAvailability(const std::string& rootID, bool available, const std::optional<std::string>& path);
+    // Points a root at another folder (its own current folder is allowed); throws
+    // LibraryError(overlappingRoot) when the folder equals, lies inside or around another root.
+    void relocateRoot(const std::string& rootID, const std::filesystem::path& folder);
+    void relocateRoot(const std::string& rootID, const LibraryRoot& candidate);
+    // Removes the staging folders (".pending-…") an interrupted run left in the storage folder.
+    void discardAbandonedStaging() const;
+    // Roots, folders, live clips, the removed count and the change counter, in one read.
+    LibrarySnapshot snapshot() const;
+    // The stills of a live clip, ordered by ordinal; throws the clip check's errors.
+    std::vector<PreviewFrame> frames(const std::string& clipID) const;
+    // The live clip with that id, or nothing (no error is reported).
+    std::optional<Clip> clip(const std::string& clipID) const noexcept;
 
     // ---- Scans and reconciliation --------------------------------------------------------
 
     // ---- Preparation queue ---------------------------------------------------------------
 
     // ---- Clip access, removal and cache clean-up -----------------------------------------
+    // Largest cache file previewData reads, in bytes.
+    static constexpr std::int64_t kCacheReadLimit = 8'388'608;
+
+    // The clip, or ContentAccessError: unknownClip, sourceRemoved (whatever the revision), or
+    // sourceChanged when a revision is given and differs. An offline clip passes. One read.
+    Clip requireClip(const std::string& id, std::optional<std::int64_t> revision = std::nullopt) const;
+    // Whether requireClip would return a clip; every error reads as false.
+    bool canAccessClip(const std::string& id, std::optional<std::int64_t> revision = std::nullopt) const noexcept;
+    // The clip if it exists and is not removed. One read.
+    std::optional<Clip> workingClip(const std::string& id) const;
+    // Throws ContentAccessError(sourceChanged) when the clip was removed or its revision moved.
+    void requirePreparation(const Clip& clip) const;
+    // The bytes of a cached still or sheet (a storage-relative path inside a cache folder) of
+    // a clip at a revision, checked before and after the read. Throws the clip check's
+    // errors, FileError(fileReadInvalidFileName) for a path outside the caches, the file
+    // system's error, or LibraryWorkError(responseTooLarge) above kCacheReadLimit.
+    std::vector<std::uint8_t> previewData(std::string_view path, const std::string& clipID,
+                                          std::int64_t revision) const;
+    // Soft-deletes the clips inside the caller's write transaction and queues their cache
+    // files; the counter moves once for a non-empty list.
+    static void revoke(const std::vector<std::string>& clipIDs, Connection& db);
+    // Deletes the queued cache files and dequeues them. An entry that cannot be deleted stays
+    // queued and is logged; only database errors are thrown.
+    void cleanRevokedCaches() const;
 
     // ---- Preparation summary and inventory -----------------------------------------------
 
@@ -79,6 +138,9 @@ public:
     // ---- Search, embeddings and discovery states -----------------------------------------
 
 private:
+    // The absolute file a storage-relative cache path names, confined to the cache folders.
+    std::filesystem::path cacheURL(std::string_view path) const;
+
     // Run `work(Connection&)` in one read transaction / one write transaction and return its
     // result; an exception from the work rolls the transaction back and propagates.
     // Defined in Database/CatalogueAccess.h.
