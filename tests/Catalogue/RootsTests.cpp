@@ -76,10 +76,11 @@ TEST(Roots, RegistrationRefusesOverlapsAndReturnsTheSameRoot)
         {"local candidate on the same identity", shareRoot("S", "/mnt/a", "local:DISK", ""),
          localRoot("C", "/mnt/b"), Case::added},
     };
+    test::CatalogueFolder folder;
+    Catalogue catalogue(folder.storage());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::CatalogueFolder folder;
-        Catalogue catalogue(folder.storage());
+        folder.pool()->write([](Connection& db) { db.execute("DELETE FROM roots"); });
         EXPECT_EQ(catalogue.registerRoot(c.stored), c.stored);
         const std::int64_t generation = catalogue.generation();
         switch (c.outcome) {
