@@ -10,10 +10,13 @@
 // Database/CatalogueAccess.h, which only core .cpp files include.
 #pragma once
 
+#include "QuorvCore/Catalogue/CataloguePreparation.h"
 #include "QuorvCore/Catalogue/Clip.h"
+#include "QuorvCore/Catalogue/FileStamp.h"
 #include "QuorvCore/Catalogue/InventoryRevision.h"
 #include "QuorvCore/Catalogue/LibraryRoot.h"
 #include "QuorvCore/Catalogue/LibrarySnapshot.h"
+#include "QuorvCore/Catalogue/MediaMetadata.h"
 #include "QuorvCore/Catalogue/PreviewFrame.h"
 #include "QuorvCore/SourceAccess/SourceIO.h"
 #include "QuorvCore/SourceAccess/SourceLookup.h"
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,8 +97,48 @@ public:
     std::optional<Clip> clip(const std::string& clipID) const noexcept;
 
     // ---- Scans and reconciliation --------------------------------------------------------
+    // Opens a scan of the root and returns its id (an upper-case UUID). Its priority is one
+    // more than the largest job priority. Throws on an unknown root. One write.
+    std::string beginScan(const std::string& rootID);
+    // Records a folder the scan entered (its id is the root id, ":" and the path). One write.
+    void directory(const std::string& rootID, const std::string& relativePath, const std::string& name,
+                   const std::string& generation);
+    // Reconciles one stamped video file with the catalogue: a new clip, the same clip seen
+    // again, moved or renamed (identity kept), changed or returning (new revision, queued from
+    // the start); a clip holding the path of a moved one is retired. One write.
+    void discover(const std::string& rootID, const std::string& relativePath, const FileStamp& stamp,
+                  const std::string& generation);
+    // Closes the scan; a complete one retires the clips and folders it did not see. Then
+    // deletes the queued cache files. The counter moves either way.
+    void finishScan(const std::string& rootID, const std::string& generation, bool complete);
 
     // ---- Preparation queue ---------------------------------------------------------------
+    // Returns claimed clips to the queue, closes open scans as incomplete, and re-queues for
+    // new stills the ready clips whose still files are gone (offline roots are not checked).
+    void recoverInterruptedWork();
+    // Marks the next waiting clip running and returns it as read (status still "pending"):
+    // of the given root, else of local roots when localOnly, else of any; unavailable clips
+    // and roots are never claimed. One write.
+    std::optional<Clip> claimNext(const std::optional<std::string>& rootID, bool localOnly);
+    // Stores the metadata and search text of the clip's revision; dropped silently when the
+    // clip moved on. A ready clip stays ready. Throws CodingError for a non-finite number
+    // before anything is written.
+    void saveMetadata(const MediaMetadata& metadata, const Clip& clip);
+    // Stores the clip's stills and marks it ready; false (nothing written) when the clip
+    // moved on or was removed.
+    bool complete(const Clip& clip, const std::vector<PreviewFrame>& frames);
+    // Marks the job failed with a message for the user, when job and clip are still at the
+    // clip's revision.
+    void fail(const Clip& clip, const std::string& message);
+    // Gives a running clip of that revision back to the queue.
+    void release(const Clip& clip);
+    // Queues every failed clip again.
+    void retryFailures();
+    // The storage folder with the relative path appended; no check is made.
+    std::filesystem::path previewURL(const std::string& relativePath) const;
+    // The metadata stored for the clip's revision, or nothing (no row, or the clip moved on).
+    // Throws ContentAccessError (unknownClip, sourceRemoved) or the decoding error.
+    std::optional<MediaMetadata> metadata(const Clip& clip) const;
 
     // ---- Clip access, removal and cache clean-up -----------------------------------------
     // Largest cache file previewData reads, in bytes.
@@ -123,6 +167,13 @@ public:
     void cleanRevokedCaches() const;
 
     // ---- Preparation summary and inventory -----------------------------------------------
+    // Whether a scan is open, the queue's counts of live clips, and the roots whose latest
+    // scan was incomplete (also while it is open). One read.
+    CataloguePreparation preparationStatus() const;
+    // When the root's latest complete scan finished, or nothing. One read.
+    std::optional<double> lastSuccessfulRefresh(const std::string& rootID) const;
+    // Every clip row, removed ones included, by id. One read.
+    std::map<std::string, InventoryRevision> inventoryRevisions() const;
 
     // ---- Collections, favourites and notes -----------------------------------------------
 

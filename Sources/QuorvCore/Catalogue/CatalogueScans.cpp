@@ -1,0 +1,135 @@
+// Scans and reconciliation: one listing of one root, recorded folder by folder and file by
+// file. A file is matched to its clip by identity first (so moves and renames keep the clip),
+// then by path; changed content or a returning clip gets a new revision and goes back to the
+// start of preparation. A complete scan retires what it did not see.
+#include "QuorvCore/Catalogue/Catalogue.h"
+
+#include "QuorvCore/Catalogue/Database/CatalogueAccess.h"
+#include "QuorvCore/Support/Time.h"
+#include "QuorvCore/Support/Uuid.h"
+
+namespace quorv {
+
+namespace {
+
+// The clip row a file is matched to, with the columns reconciliation compares.
+struct StoredAsset {
+    std::string id;
+    std::string relativePath;
+    std::string identity;
+    std::int64_t size = 0;
+    double modified = 0;
+    bool available = false;
+    bool removed = false;
+};
+
+StoredAsset readStoredAsset(const Row& row)
+{
+    return {row.get<std::string>("id"),    row.get<std::string>("relativePath"), row.get<std::string>("identity"),
+            row.get<std::int64_t>("size"), row.get<double>("modified"),          row.get<bool>("available"),
+            row.get<bool>("removed")};
+}
+
+std::string directoryOf(const std::string& relativePath)
+{
+    const std::size_t slash = relativePath.rfind('/');
+    return slash == std::string::npos ? std::string() : relativePath.substr(0, slash);
+}
+
+} // namespace
+
+std::string Catalogue::beginScan(const std::string& rootID)
+{
+    const std::string scanID = makeUUID();
+    write([&](Connection& db) {
+        db.execute("INSERT INTO scans(id,rootID,started,priority) VALUES(?,?,?,(SELECT COALESCE(MAX(priority),0)+1 "
+                   "FROM jobs))",
+                   scanID, rootID, nowSeconds());
+    });
+    return scanID;
+}
+
+void Catalogue::directory(const std::string& rootID, const std::string& relativePath, const std::string& name,
+                          const std::string& generation)
+{
+    write([&](Connection& db) {
+        db.execute("INSERT INTO directories(id,rootID,relativePath,name,lastSeen) VALUES(?,?,?,?,?) "
+                   "ON CONFLICT(rootID,relativePath) DO UPDATE SET lastSeen=excluded.lastSeen,name=excluded.name",
+                   rootID + ":" + relativePath, rootID, relativePath, name, generation);
+    });
+}
+
+void Catalogue::discover(const std::string& rootID, const std::string& relativePath, const FileStamp& stamp,
+                         const std::string& generation)
+{
+    write([&](Connection& db) {
+        std::optional<StoredAsset> found = db.fetchOne(
+            "SELECT * FROM assets WHERE rootID=? AND identity=? ORDER BY available DESC LIMIT 1", readStoredAsset,
+            rootID, stamp.identity);
+        if (!found)
+            found = db.fetchOne("SELECT * FROM assets WHERE rootID=? AND relativePath=?", readStoredAsset, rootID,
+                                relativePath);
+        const std::string directory = directoryOf(relativePath);
+        const std::int64_t priority =
+            db.queryValue<std::int64_t>("SELECT priority FROM scans WHERE id=?", generation).value_or(1);
+
+        if (!found) {
+            const std::string id = makeUUID();
+            db.execute("INSERT INTO assets(id,rootID,relativePath,directory,identity,size,modified,lastSeen,added) "
+                       "VALUES(?,?,?,?,?,?,?,?,?)",
+                       id, rootID, relativePath, directory, stamp.identity, stamp.size, stamp.modified, generation,
+                       nowSeconds());
+            db.execute("INSERT INTO jobs(assetID,revision,state,priority) VALUES(?,1,'pending',?)", id, priority);
+            bumpGeneration(db);
+            return;
+        }
+
+        const StoredAsset& clip = *found;
+        const bool changed =
+            clip.size != stamp.size || clip.modified != stamp.modified || clip.identity != stamp.identity;
+        const bool seenAgainInPlace =
+            !changed && !clip.removed && clip.relativePath == relativePath && clip.available;
+        if (!seenAgainInPlace)
+            bumpGeneration(db);
+
+        const std::optional<std::string> holder = db.queryValue<std::string>(
+            "SELECT id FROM assets WHERE rootID=? AND relativePath=? AND id<>?", rootID, relativePath, clip.id);
+        if (holder) {
+            revoke({*holder}, db);
+            db.execute("UPDATE assets SET relativePath=relativePath || '.missing-' || id WHERE id=?", *holder);
+        }
+
+        db.execute("UPDATE assets SET relativePath=?,directory=?,identity=?,size=?,modified=?,lastSeen=?,available=1,"
+                   "removed=0 WHERE id=?",
+                   relativePath, directory, stamp.identity, stamp.size, stamp.modified, generation, clip.id);
+        if (!changed && !clip.removed)
+            return;
+
+        db.execute("UPDATE assets SET revision=revision+1,duration=0,width=0,height=0,codec='',captured=NULL "
+                   "WHERE id=?",
+                   clip.id);
+        db.execute("DELETE FROM frames WHERE assetID=?", clip.id);
+        db.execute("UPDATE jobs SET revision=(SELECT revision FROM assets WHERE id=? AND removed=0),state='pending',"
+                   "stage='metadata',priority=CASE WHEN state IN ('pending','running') THEN priority ELSE ? END,"
+                   "error=NULL WHERE assetID=?",
+                   clip.id, priority, clip.id);
+    });
+}
+
+void Catalogue::finishScan(const std::string& rootID, const std::string& generation, bool complete)
+{
+    write([&](Connection& db) {
+        if (complete) {
+            const std::vector<std::string> unseen =
+                db.fetchAll("SELECT id FROM assets WHERE rootID=? AND lastSeen<>? AND removed=0",
+                            [](const Row& row) { return row.get<std::string>("id"); }, rootID, generation);
+            revoke(unseen, db);
+            db.execute("DELETE FROM directories WHERE rootID=? AND lastSeen<>?", rootID, generation);
+        }
+        bumpGeneration(db);
+        db.execute("UPDATE scans SET finished=?,complete=? WHERE id=?", nowSeconds(), complete, generation);
+    });
+    cleanRevokedCaches();
+}
+
+} // namespace quorv
