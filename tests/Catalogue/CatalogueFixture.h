@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 
 namespace quorv::test {
@@ -54,6 +56,15 @@ inline void seedClip(Connection& db, const ClipSeed& clip)
                clip.id, clip.rootID, clip.relativePath, clip.revision, clip.available, clip.removed);
     db.execute("INSERT INTO jobs(assetID,revision,state,priority) VALUES(?,?,?,0)", clip.id, clip.revision,
                clip.jobState);
+}
+
+// Runs the work in one read transaction of the pool and returns what it returns.
+template <class Work>
+auto readFrom(ConnectionPool& pool, Work&& work)
+{
+    std::optional<decltype(work(std::declval<Connection&>()))> result;
+    pool.read([&](Connection& db) { result.emplace(work(db)); });
+    return std::move(*result);
 }
 
 } // namespace quorv::test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorv {
 namespace {
 
@@ -88,8 +90,11 @@ TEST_F(PreparationSummary, LastSuccessfulRefreshIgnoresOpenAndIncompleteScans)
     // A scan that the engine opens and closes through the catalogue shows the same way.
     const std::string scan = catalogue_->beginScan("PARTIAL");
     EXPECT_TRUE(catalogue_->preparationStatus().scanning);
+    std::vector<std::string> incomplete = catalogue_->preparationStatus().incompleteSources;
+    std::sort(incomplete.begin(), incomplete.end());
+    EXPECT_EQ(incomplete, (std::vector<std::string>{"PARTIAL", "R"}));
     catalogue_->finishScan("PARTIAL", scan, true);
-    EXPECT_FALSE(catalogue_->preparationStatus().scanning);
+    EXPECT_EQ(catalogue_->preparationStatus().incompleteSources, std::vector<std::string>{"R"});
     EXPECT_TRUE(catalogue_->lastSuccessfulRefresh("PARTIAL"));
 }
 

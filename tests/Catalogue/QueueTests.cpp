@@ -53,14 +53,14 @@ protected:
 
     std::string jobColumn(const std::string& id, const std::string& column) const
     {
-        return pool_->read([&](Connection& db) {
-            return db.queryValue<std::string>("SELECT " + column + " FROM jobs WHERE assetID=?", id).value_or("");
+        return test::readFrom(*pool_, [&](Connection& db) {
+            return db.queryValue<std::string>("SELECT CAST(" + column + " AS TEXT) FROM jobs WHERE assetID=?", id).value_or("");
         });
     }
 
     std::int64_t count(const std::string& sql) const
     {
-        return pool_->read([&](Connection& db) { return db.queryValue<std::int64_t>(sql).value_or(-1); });
+        return test::readFrom(*pool_, [&](Connection& db) { return db.queryValue<std::int64_t>(sql).value_or(-1); });
     }
 
     // Moves a clip on to the next revision behind the back of a caller holding the old one.

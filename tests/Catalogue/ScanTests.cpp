@@ -150,8 +150,9 @@ TEST_F(Scans, KnownFileTransitions)
         EXPECT_EQ(clip.jobState, c.expectedState);
         EXPECT_EQ(clip.stage, c.expectedStage);
         EXPECT_EQ(clip.frames, c.expectedFrames);
-        if (c.expectedState == "pending")
+        if (c.expectedState == "pending") {
             EXPECT_EQ(clip.priority, 2) << "a ready job takes the new scan's priority";
+        }
     }
 }
 
@@ -180,7 +181,7 @@ TEST_F(Scans, MovedFileTakesPathOfVanishedOneWhichIsRetired)
             EXPECT_EQ(clip.jobState, "removed");
         }
     }
-    const auto queued = pool_->read([](Connection& db) {
+    const auto queued = test::readFrom(*pool_, [](Connection& db) {
         return db.fetchAll("SELECT path FROM cache_cleanup ORDER BY path", [](const Row& row) {
             return row.get<std::string>("path");
         });
@@ -216,7 +217,7 @@ TEST_F(Scans, PriorityFollowsTheQueueAndWaitingJobsKeepTheirPlace)
                    "WHERE relativePath='ready.mov')");
     });
     const std::string scan = catalogue_->beginScan("R");
-    EXPECT_EQ(pool_->read([&](Connection& db) {
+    EXPECT_EQ(test::readFrom(*pool_, [&](Connection& db) {
                   return db.queryValue<std::int64_t>("SELECT priority FROM scans WHERE id=?", scan);
               }),
               8);
@@ -241,7 +242,7 @@ TEST_F(Scans, IncompleteScanRetiresNothingButMovesTheCounter)
     EXPECT_EQ(catalogue_->generation(), before + 1);
     EXPECT_FALSE(only().removed);
     const auto folders = [&] {
-        return pool_->read([](Connection& db) { return db.queryValue<std::int64_t>("SELECT COUNT(*) FROM directories"); });
+        return test::readFrom(*pool_, [](Connection& db) { return db.queryValue<std::int64_t>("SELECT COUNT(*) FROM directories"); });
     };
     EXPECT_EQ(folders(), 1);
 
