@@ -126,6 +126,41 @@ TEST(PreviewStills, ExactFramesOfVideoWithReorderedFrames)
     }
 }
 
+TEST(PreviewStills, TenBitVideoIsConvertedWithItsOwnMatrix)
+{
+    // Pure red coded with each stream's own matrix must come back as red.
+    const std::string red = "-f lavfi -i color=c=red:size=320x180:rate=25:duration=1 -vf format=gbrp,scale=out_color_matrix=";
+    struct Case {
+        const char* name;
+        std::string arguments;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        {"ProRes 422 10-bit BT.709",
+         red + "bt709:out_range=tv,format=yuv422p10le -c:v prores_ks -profile:v 2 -colorspace bt709 -color_primaries bt709 -color_trc bt709 "
+               "-color_range tv",
+         "red-prores.mov"},
+        {"HEVC Main 10 BT.2020 PQ",
+         red + "bt2020:out_range=tv,format=yuv420p10le -c:v libx265 -preset ultrafast -x265-params log-level=error "
+               "-colorspace bt2020nc -color_primaries bt2020 -color_trc smpte2084 -color_range tv",
+         "red-hevc10.mp4"},
+        {"H.264 BT.601 full range",
+         red + "bt601:out_range=pc,format=yuvj420p -c:v libx264 -preset ultrafast -colorspace smpte170m -color_range pc",
+         "red-jpeg-range.mp4"},
+    };
+    const std::uint8_t expected[3] = {255, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir storage;
+        const auto file = test::generatedMedia(c.arguments, c.fileName);
+        MediaProcessor().previews(file, "CLIP", 1, storage / "s", "p", std::nullopt, 1, kNoCheck);
+        const auto still = media::readJPEG(storage / "s" / "frame-00.jpg");
+        ASSERT_TRUE(still);
+        EXPECT_EQ(still->width, 320);
+        EXPECT_LE(levelDistance(still->pixel(160, 90), expected), 10);
+    }
+}
+
 TEST(PreviewStills, RangeStillsFollowTheRange)
 {
     TempDir storage;
