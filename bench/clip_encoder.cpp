@@ -1,0 +1,137 @@
+// Encoder benchmark: time per still for CLIPEncoder::image (JPEG decoding, preprocessing and
+// the image tower) and per query for CLIPEncoder::text, at 1 and 2 threads, and the peak
+// resident memory of a process that only loads both towers and runs them.
+//
+// Usage: bench_clip_encoder MODEL_FOLDER [STILL.jpg]
+// Make a random ViT-B/32 model folder first with bench/make-random-clip-model.py. Each
+// thread count runs in a fresh child process (OMP_NUM_THREADS is read at start-up), so the
+// memory figure is that child's own.
+#include "QuorvCore/Search/CLIPEncoder.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kImageRuns = 20;
+const std::vector<std::string> kQueries = {
+    "a dog running on the beach at sunset", "city skyline at night", "aerial view of mountains, snow",
+    "slow-motion close-up of a hummingbird", "two people talking in a kitchen", "rain on a window",
+    "crowd at a concert with colourful lights", "a red car driving through the desert",
+};
+
+double milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double peakResidentMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// Median of the timed runs after one warm-up run.
+template <typename Work>
+double medianMs(int runs, Work work)
+{
+    work(0);
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = Clock::now();
+        work(run);
+        times.push_back(milliseconds(Clock::now() - start));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+int runChild(const std::filesystem::path& model, const std::filesystem::path& still)
+{
+    quorv::CLIPEncoder encoder(model);
+    const auto loadStart = Clock::now();
+    encoder.text("warm up", {});
+    encoder.image(still, {});
+    const double loadMs = milliseconds(Clock::now() - loadStart);
+    const double afterLoadMB = peakResidentMB();
+
+    const double imageMs = medianMs(kImageRuns, [&](int) { encoder.image(still, {}); });
+    const double textMs = medianMs(static_cast<int>(kQueries.size()) * 3,
+                                   [&](int run) { encoder.text(kQueries[static_cast<std::size_t>(run) % kQueries.size()], {}); });
+    fmt::print("threads {:>2}: image {:7.1f} ms/still, text {:6.1f} ms/query, first load and runs {:6.0f} ms, "
+               "peak RSS {:5.0f} MB after loading, {:5.0f} MB at the end\n",
+               std::getenv("OMP_NUM_THREADS"), imageMs, textMs, loadMs, afterLoadMB, peakResidentMB());
+    return 0;
+}
+
+int spawnWithThreads(const char* self, const std::vector<std::string>& arguments, int threads)
+{
+    std::vector<std::string> environment = {"OMP_NUM_THREADS=" + std::to_string(threads), "QUORV_BENCH_CHILD=1"};
+    for (char** entry = environ; *entry; ++entry)
+        if (!std::string(*entry).starts_with("OMP_NUM_THREADS=") && !std::string(*entry).starts_with("QUORV_BENCH_CHILD="))
+            environment.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (auto& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argumentCopies(arguments);
+    std::vector<char*> argv;
+    for (auto& argument : argumentCopies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    pid_t child = 0;
+    if (posix_spawn(&child, self, nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return 1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3) {
+        fmt::print(stderr, "usage: {} MODEL_FOLDER [STILL.jpg]\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path model = argv[1];
+    std::filesystem::path still = argc == 3 ? std::filesystem::path(argv[2]) : model / "bench-still.jpg";
+    if (argc == 2 && !std::filesystem::exists(still)) {
+        const std::string command = fmt::format("ffmpeg -y -hide_banner -loglevel error -f lavfi -i testsrc2=s=960x540 "
+                                                "-frames:v 1 -q:v 2 '{}'", still.string());
+        if (std::system(command.c_str()) != 0)
+            return 1;
+    }
+    if (!quorv::CLIPEncoder::available(model)) {
+        fmt::print(stderr, "no model files in {}\n", model.string());
+        return 1;
+    }
+    try {
+        if (std::getenv("QUORV_BENCH_CHILD"))
+            return runChild(model, still);
+        for (int threads : {1, 2})
+            if (spawnWithThreads("/proc/self/exe", {argv[0], model.string(), still.string()}, threads) != 0)
+                return 1;
+    } catch (const std::exception& error) {
+        fmt::print(stderr, "{}\n", error.what());
+        return 1;
+    }
+    return 0;
+}

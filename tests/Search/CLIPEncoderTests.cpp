@@ -1,0 +1,204 @@
+#include "QuorvCore/Search/CLIPEncoder.h"
+
+#include "ModelFixtures.h"
+#include "QuorvCore/Search/ModelError.h"
+#include "QuorvCore/Search/VisualError.h"
+#include "QuorvCore/Support/Cancelled.h"
+#include "TestSupport/Fixtures.h"
+#include "TestSupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace quorv {
+namespace {
+
+using test::TempDir;
+
+std::filesystem::path blackStill()
+{
+    return test::generatedMedia("-f lavfi -i color=c=black:s=320x180 -frames:v 1 -q:v 2", "encoder-black.jpg");
+}
+
+void expectUnitLength(const std::vector<float>& embedding)
+{
+    ASSERT_EQ(embedding.size(), 512u);
+    double squares = 0.0;
+    for (float value : embedding) {
+        ASSERT_TRUE(std::isfinite(value));
+        squares += double(value) * value;
+    }
+    EXPECT_NEAR(squares, 1.0, 1e-5);
+}
+
+template <typename Request>
+void expectVisualError(VisualError::Code code, Request request)
+{
+    try {
+        request();
+        ADD_FAILURE() << "must fail";
+    } catch (const VisualError& error) {
+        EXPECT_EQ(error.code(), code) << error.what();
+    }
+}
+
+TEST(CLIPEncoder, TextEmbeddingsMatchTheReferenceUnitVectors)
+{
+    TempDir folder;
+    CLIPEncoder encoder(test::linkTinyModel(folder / "CLIP"));
+    for (const auto& [text, expected] : test::tinyReference()["texts"].items()) {
+        SCOPED_TRACE(text);
+        const auto embedding = encoder.text(text, {});
+        test::expectNear(embedding, expected["unit"]);
+        expectUnitLength(embedding);
+    }
+    expectUnitLength(encoder.image(blackStill(), {}));
+}
+
+TEST(CLIPEncoder, ModelFilesPreparedByTheScriptMatchTheReference)
+{
+    TempDir folder;
+    const auto checkpoint = folder / "checkpoint";
+    const auto model = folder / "CLIP";
+    const std::string python = QUORV_PYTHON3;
+    ASSERT_EQ(test::runCommand(python + " '" + test::sourcePath("tests/Search/tiny_checkpoint.py").string() + "' '"
+                               + checkpoint.string() + "'"), 0);
+    ASSERT_EQ(test::runCommand(python + " '" + test::sourcePath("scripts/prepare-visual-model.py").string() + "' '"
+                               + checkpoint.string() + "' '" + model.string() + "' >/dev/null"), 0);
+    ASSERT_TRUE(CLIPEncoder::available(model));
+
+    CLIPEncoder encoder(model);
+    for (const auto& [text, expected] : test::tinyReference()["texts"].items()) {
+        SCOPED_TRACE(text);
+        test::expectNear(encoder.text(text, {}), expected["unit"]);
+    }
+    expectUnitLength(encoder.image(blackStill(), {}));
+}
+
+TEST(CLIPEncoder, MissingModelFilesAreReportedAndRetriedOnTheNextRequest)
+{
+    TempDir folder;
+    const auto model = test::linkTinyModel(folder / "CLIP", true, false, false);
+    EXPECT_FALSE(CLIPEncoder::available(model));
+    CLIPEncoder encoder(model);
+
+    expectVisualError(VisualError::Code::modelMissing, [&] { encoder.image(blackStill(), {}); });
+    try {
+        encoder.image(blackStill(), {});
+    } catch (const VisualError& error) {
+        EXPECT_STREQ(error.what(),
+                     "The local visual-search model is missing. Run scripts/prepare-visual-model.py and rebuild the app.");
+    }
+    // without vocab.json a text request fails at the tokenizer, before the model
+    EXPECT_THROW(encoder.text("dog", {}), std::filesystem::filesystem_error);
+
+    test::linkTinyModel(folder / "CLIP", false, false, true);
+    expectVisualError(VisualError::Code::modelMissing, [&] { encoder.text("dog", {}); });
+
+    test::linkTinyModel(folder / "CLIP", false, true, false);
+    EXPECT_TRUE(CLIPEncoder::available(model));
+    expectUnitLength(encoder.text("dog", {}));
+    expectUnitLength(encoder.image(blackStill(), {}));
+}
+
+TEST(CLIPEncoder, OutputsThatAreNot512UsableValuesAreInvalid)
+{
+    const auto sharedTiny = test::sharedPath("clip/tiny");
+    struct Case {
+        const char* name;
+        bool image;
+        std::function<void(test::StoredTensor&)> edit;
+    };
+    const auto keepRows = [](std::int64_t rows) {
+        return [rows](test::StoredTensor& projection) {
+            const std::size_t rowBytes = projection.bytes.size() / static_cast<std::size_t>(projection.shape[0]);
+            std::string bytes;
+            while (bytes.size() < rowBytes * static_cast<std::size_t>(rows))
+                bytes += projection.bytes;
+            projection.bytes = bytes.substr(0, rowBytes * static_cast<std::size_t>(rows));
+            projection.shape[0] = rows;
+        };
+    };
+    const auto zeros = [](test::StoredTensor& projection) { std::fill(projection.bytes.begin(), projection.bytes.end(), '\0'); };
+    const Case cases[] = {
+        {"image projection of 511 rows", true, keepRows(511)},
+        {"image projection of 1024 rows", true, keepRows(1024)},
+        {"image output all zeros", true, zeros},
+        {"text projection of 511 rows", false, keepRows(511)},
+        {"text output all zeros", false, zeros},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const auto model = test::linkTinyModel(folder / "CLIP", !c.image, c.image, true);
+        const char* file = c.image ? "ImageEncoder.safetensors" : "TextEncoder.safetensors";
+        const char* projection = c.image ? "visual_projection.weight" : "text_projection.weight";
+        test::rewriteTensors(sharedTiny / file, model / file, [&](test::TensorMap& tensors) { c.edit(tensors.at(projection)); });
+
+        CLIPEncoder encoder(model);
+        expectVisualError(VisualError::Code::invalidEmbedding, [&] {
+            if (c.image)
+                encoder.image(blackStill(), {});
+            else
+                encoder.text("a dog", {});
+        });
+    }
+}
+
+TEST(CLIPEncoder, BrokenModelFilesFailToLoadWithTheirReason)
+{
+    TempDir folder;
+    const auto model = test::linkTinyModel(folder / "CLIP", false, true, true);
+    const auto imageFile = model / "ImageEncoder.safetensors";
+    std::filesystem::copy_file(test::sharedPath("clip/tiny/ImageEncoder.safetensors"), imageFile);
+    std::filesystem::resize_file(imageFile, std::filesystem::file_size(imageFile) / 2);
+
+    CLIPEncoder encoder(model);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            encoder.image(blackStill(), {});
+            ADD_FAILURE() << "a truncated model must not load";
+        } catch (const ModelError& error) {
+            EXPECT_EQ(error.code(), ModelError::Code::malformed);
+            EXPECT_NE(std::string(error.what()).find("ImageEncoder.safetensors"), std::string::npos) << error.what();
+        }
+    }
+    // the failed load kept nothing: a repaired file is loaded by the next request
+    std::filesystem::remove(imageFile);
+    std::filesystem::copy_file(test::sharedPath("clip/tiny/ImageEncoder.safetensors"), imageFile);
+    expectUnitLength(encoder.image(blackStill(), {}));
+}
+
+TEST(CLIPEncoder, CancelledRequestsDoNothing)
+{
+    TempDir folder;
+    CLIPEncoder encoder(test::linkTinyModel(folder / "CLIP"));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(encoder.text("dog", stop.get_token()), Cancelled);
+    EXPECT_THROW(encoder.image(folder / "missing.jpg", stop.get_token()), Cancelled);
+}
+
+TEST(CLIPEncoder, ConcurrentRequestsGiveTheSameResultsAsOneAtATime)
+{
+    TempDir folder;
+    CLIPEncoder encoder(test::linkTinyModel(folder / "CLIP"));
+    const auto text = encoder.text("city skyline at night", {});
+    const auto image = encoder.image(blackStill(), {});
+    std::vector<std::vector<float>> results(4);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < results.size(); ++i)
+            threads.emplace_back([&, i] {
+                results[i] = i % 2 ? encoder.text("city skyline at night", {}) : encoder.image(blackStill(), {});
+            });
+    }
+    for (std::size_t i = 0; i < results.size(); ++i)
+        EXPECT_EQ(results[i], i % 2 ? text : image) << i;
+}
+
+} // namespace
+} // namespace quorv
