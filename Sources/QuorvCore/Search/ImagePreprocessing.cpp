@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace quorv {
@@ -75,11 +74,13 @@ std::vector<Taps> axisTaps(int sourceLength, double scale, int targetLength)
 
 RGBImage decodeJPEG(const std::filesystem::path& file)
 {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream)
+    std::ifstream stream(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = stream ? static_cast<std::streamoff>(stream.tellg()) : 0;
+    if (size <= 0)
         unreadable();
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad() || bytes.empty())
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    stream.seekg(0);
+    if (!stream.read(reinterpret_cast<char*>(bytes.data()), size))
         unreadable();
 
     const TurboJPEGHandle decoder(tjInitDecompress());
