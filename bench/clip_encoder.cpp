@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <ctime>
 #include <vector>
 
 #include <spawn.h>
@@ -46,19 +47,33 @@ double peakResidentMB()
     return usage.ru_maxrss / 1024.0;
 }
 
-// Median of the timed runs after one warm-up run.
+double processCPUMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+struct Timing {
+    double medianWallMs = 0; // what a user waits
+    double meanCPUMs = 0;    // all threads together; steadier on a busy machine
+};
+
+// Median wall time and mean CPU time of the runs, after one warm-up run.
 template <typename Work>
-double medianMs(int runs, Work work)
+Timing measure(int runs, Work work)
 {
     work(0);
     std::vector<double> times;
+    const double cpuStart = processCPUMs();
     for (int run = 0; run < runs; ++run) {
         const auto start = Clock::now();
         work(run);
         times.push_back(milliseconds(Clock::now() - start));
     }
+    const double cpu = (processCPUMs() - cpuStart) / runs;
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {times[times.size() / 2], cpu};
 }
 
 int runChild(const std::filesystem::path& model, const std::filesystem::path& still)
@@ -70,12 +85,13 @@ int runChild(const std::filesystem::path& model, const std::filesystem::path& st
     const double loadMs = milliseconds(Clock::now() - loadStart);
     const double afterLoadMB = peakResidentMB();
 
-    const double imageMs = medianMs(kImageRuns, [&](int) { encoder.image(still, {}); });
-    const double textMs = medianMs(static_cast<int>(kQueries.size()) * 3,
-                                   [&](int run) { encoder.text(kQueries[static_cast<std::size_t>(run) % kQueries.size()], {}); });
-    fmt::print("threads {:>2}: image {:7.1f} ms/still, text {:6.1f} ms/query, first load and runs {:6.0f} ms, "
-               "peak RSS {:5.0f} MB after loading, {:5.0f} MB at the end\n",
-               std::getenv("OMP_NUM_THREADS"), imageMs, textMs, loadMs, afterLoadMB, peakResidentMB());
+    const Timing image = measure(kImageRuns, [&](int) { encoder.image(still, {}); });
+    const Timing text = measure(static_cast<int>(kQueries.size()) * 3,
+                                [&](int run) { encoder.text(kQueries[static_cast<std::size_t>(run) % kQueries.size()], {}); });
+    fmt::print("threads {}: image {:.1f} ms/still (CPU {:.1f} ms), text {:.1f} ms/query (CPU {:.1f} ms), "
+               "load and first runs {:.0f} ms, peak RSS {:.0f} MB after loading, {:.0f} MB at the end\n",
+               std::getenv("OMP_NUM_THREADS"), image.medianWallMs, image.meanCPUMs, text.medianWallMs, text.meanCPUMs,
+               loadMs, afterLoadMB, peakResidentMB());
     return 0;
 }
 

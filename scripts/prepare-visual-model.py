@@ -206,6 +206,12 @@ def as_half(name, array):
     return half
 
 
+def current_umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
+
+
 def prepare(checkpoint, model_folder):
     checkpoint, model_folder = Path(checkpoint), Path(model_folder)
     config_path = checkpoint / "config.json"
@@ -240,6 +246,8 @@ def prepare(checkpoint, model_folder):
         os.close(handle)
         try:
             write_safetensors(temporary, tensors, {"num_attention_heads": str(head_count)})
+            # mkstemp creates the file private; the model is read by whoever runs the app
+            os.chmod(temporary, 0o666 & ~current_umask())
             os.replace(temporary, model_folder / file_name)
         except BaseException:
             os.unlink(temporary)

@@ -2,6 +2,7 @@
 """Round trips of scripts/prepare-visual-model.py over checkpoints built from the shared
 tiny CLIP towers, and its refusals."""
 
+import os
 import subprocess
 import sys
 import tempfile
@@ -18,7 +19,7 @@ SCRIPT = tiny_checkpoint.SCRIPTS / "prepare-visual-model.py"
 
 def run_script(checkpoint, model):
     return subprocess.run([sys.executable, str(SCRIPT), str(checkpoint), str(model)],
-                          capture_output=True, text=True, check=False)
+                          capture_output=True, text=True, check=False, preexec_fn=lambda: os.umask(0o022))
 
 
 class PrepareVisualModel(unittest.TestCase):
@@ -41,6 +42,7 @@ class PrepareVisualModel(unittest.TestCase):
             for name, array in written.items():
                 self.assertEqual(array.dtype, np.float16, name)
                 np.testing.assert_array_equal(array.astype(np.float32), originals[name].astype(np.float32), name)
+            self.assertTrue((model / file_name).stat().st_mode & 0o044, "readable by others, as the umask allows")
             header = self.header_metadata(model / file_name)
             self.assertEqual(header, {"num_attention_heads": "2"})
         for name in ("vocab.json", "merges.txt"):

@@ -47,20 +47,29 @@ std::string utf8Of(char32_t codePoint)
     return text;
 }
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to)
+// Every occurrence, left to right; replaced text is not searched again.
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to)
 {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+    std::string result;
+    result.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, start)) {
+        result.append(text.substr(start, at - start));
+        result.append(to);
+        start = at + from.size();
+    }
+    result.append(text.substr(start));
+    return result;
 }
 
 std::string unescapeHTML(std::string text)
 {
     for (int pass = 0; pass < 2; ++pass) {
-        replaceAll(text, "&amp;", "&");
-        replaceAll(text, "&lt;", "<");
-        replaceAll(text, "&gt;", ">");
-        replaceAll(text, "&quot;", "\"");
-        replaceAll(text, "&#39;", "'");
+        text = replaceAll(text, "&amp;", "&");
+        text = replaceAll(text, "&lt;", "<");
+        text = replaceAll(text, "&gt;", ">");
+        text = replaceAll(text, "&quot;", "\"");
+        text = replaceAll(text, "&#39;", "'");
     }
     return text;
 }
