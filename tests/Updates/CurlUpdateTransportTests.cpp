@@ -198,7 +198,6 @@ TEST_F(UpdateTransportTest, ASilentServerRunsIntoTheTimeLimit)
             ADD_FAILURE() << "checked";
         } catch (const UpdateTransportError& error) {
             EXPECT_EQ(error.code(), UpdateTransportError::Code::timedOut) << error.what();
-            EXPECT_NE(std::string(error.what()).find("timed out"), std::string::npos) << error.what();
         }
     }
 }

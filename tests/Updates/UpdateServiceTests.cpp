@@ -40,12 +40,27 @@ struct FixedTransport {
     }
 };
 
-// The failure code a check throws, or nothing when it returns.
+// What the user reads for each failure.
+std::string_view descriptionOf(UpdateFailure::Code code)
+{
+    switch (code) {
+    case UpdateFailure::Code::notConfigured:
+        return "Update checks will be available when the release download is configured.";
+    case UpdateFailure::Code::invalidManifest:
+        return "The update information could not be verified. Try again later.";
+    case UpdateFailure::Code::serverRejected:
+        return "The update server could not be reached. Try again when connected.";
+    }
+    return {};
+}
+
+// The failure code a check throws (its description checked on the way), or nothing when it returns.
 std::optional<UpdateFailure::Code> failureOf(const std::function<void()>& check)
 {
     try {
         check();
     } catch (const UpdateFailure& failure) {
+        EXPECT_EQ(failure.what(), descriptionOf(failure.code()));
         return failure.code();
     }
     return std::nullopt;
@@ -64,13 +79,7 @@ TEST(UpdateService, UnconfiguredChecksMakeNoRequest)
         SCOPED_TRACE(configuration.encode());
         FixedTransport transport{okResponse(manifestFor("9.0.0", 1, "2.0.0").encode())};
         const UpdateService service(configuration, transport.function());
-        try {
-            service.check("1.0.0", 1, "2.36.0");
-            ADD_FAILURE() << "checked";
-        } catch (const UpdateFailure& failure) {
-            EXPECT_EQ(failure.code(), UpdateFailure::Code::notConfigured);
-            EXPECT_STREQ(failure.what(), "Update checks will be available when the release download is configured.");
-        }
+        EXPECT_EQ(failureOf([&] { service.check("1.0.0", 1, "2.36.0"); }), UpdateFailure::Code::notConfigured);
         EXPECT_TRUE(transport.requests.empty());
     }
 }

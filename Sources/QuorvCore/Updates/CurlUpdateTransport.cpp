@@ -145,6 +145,43 @@ struct MultiMembership {
     ~MultiMembership() { curl_multi_remove_handle(multi, easy); }
 };
 
+CurlList headerList(const UpdateRequest& request)
+{
+    CurlList headers;
+    for (const auto& [name, value] : request.headers) {
+        curl_slist* appended = curl_slist_append(headers.get(), (name + ": " + value).c_str());
+        if (!appended)
+            throw UpdateTransportError(UpdateTransportError::Code::other, "Out of memory");
+        headers.release();
+        headers.reset(appended);
+    }
+    return headers;
+}
+
+// Runs the exchange until it ends, waking at once when a stop is requested. Returns
+// libcurl's outcome; throws Cancelled.
+CURLcode perform(CURLM* multi, CURL* easy, const std::stop_token& token)
+{
+    throwIfFailed(curl_multi_add_handle(multi, easy));
+    const MultiMembership membership{multi, easy};
+    const std::stop_callback wakeOnStop(token, [multi] { curl_multi_wakeup(multi); });
+
+    int running = 1;
+    while (running) {
+        throwIfFailed(curl_multi_perform(multi, &running));
+        throwIfCancelled(token);
+        if (running)
+            throwIfFailed(curl_multi_poll(multi, nullptr, 0, 1000, nullptr));
+    }
+
+    CURLcode result = CURLE_OK;
+    int queued = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi, &queued))
+        if (message->msg == CURLMSG_DONE)
+            result = message->data.result;
+    return result;
+}
+
 } // namespace
 
 UpdateResponse CurlUpdateTransport::operator()(const UpdateRequest& request, std::stop_token token) const
@@ -154,15 +191,7 @@ UpdateResponse CurlUpdateTransport::operator()(const UpdateRequest& request, std
     const CurlMulti multi(curl_multi_init());
     if (!easy || !multi)
         throw UpdateTransportError(UpdateTransportError::Code::other, "Out of memory");
-
-    CurlList headers;
-    for (const auto& [name, value] : request.headers) {
-        curl_slist* appended = curl_slist_append(headers.get(), (name + ": " + value).c_str());
-        if (!appended)
-            throw UpdateTransportError(UpdateTransportError::Code::other, "Out of memory");
-        headers.release();
-        headers.reset(appended);
-    }
+    const CurlList headers = headerList(request);
 
     Exchange exchange;
     exchange.easy = easy.get();
@@ -191,25 +220,7 @@ UpdateResponse CurlUpdateTransport::operator()(const UpdateRequest& request, std
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
 
-    throwIfFailed(curl_multi_add_handle(multi.get(), handle));
-    const MultiMembership membership{multi.get(), handle};
-    // Wakes the poll below so a stop ends the exchange at once, even while the server is silent.
-    const std::stop_callback wakeOnStop(token, [&multi] { curl_multi_wakeup(multi.get()); });
-
-    int running = 1;
-    while (running) {
-        throwIfFailed(curl_multi_perform(multi.get(), &running));
-        throwIfCancelled(token);
-        if (running)
-            throwIfFailed(curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr));
-    }
-
-    CURLcode result = CURLE_OK;
-    int queued = 0;
-    while (const CURLMsg* message = curl_multi_info_read(multi.get(), &queued))
-        if (message->msg == CURLMSG_DONE)
-            result = message->data.result;
-
+    const CURLcode result = perform(multi.get(), handle, token);
     if (exchange.refusal)
         throw *exchange.refusal;
     if (result != CURLE_OK)
