@@ -14,19 +14,25 @@
 #include "QuorvCore/Catalogue/Clip.h"
 #include "QuorvCore/Catalogue/FileStamp.h"
 #include "QuorvCore/Catalogue/InventoryRevision.h"
+#include "QuorvCore/Catalogue/LibraryCollection.h"
 #include "QuorvCore/Catalogue/LibraryRoot.h"
 #include "QuorvCore/Catalogue/LibrarySnapshot.h"
 #include "QuorvCore/Catalogue/MediaMetadata.h"
 #include "QuorvCore/Catalogue/PreviewFrame.h"
+#include "QuorvCore/Catalogue/ProposedShot.h"
+#include "QuorvCore/Catalogue/ShotEntry.h"
+#include "QuorvCore/Catalogue/Shotlist.h"
 #include "QuorvCore/SourceAccess/SourceIO.h"
 #include "QuorvCore/SourceAccess/SourceLookup.h"
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -176,10 +182,80 @@ public:
     std::map<std::string, InventoryRevision> inventoryRevisions() const;
 
     // ---- Collections, favourites and notes -----------------------------------------------
+    // The title to store: white space and line breaks trimmed from both ends, the first 200
+    // characters kept. Throws OrganizationError(emptyTitle) when nothing is left.
+    static std::string validTitle(std::string_view title);
+    // Every collection with its count of member clips that are not removed, by name ignoring
+    // case. One read.
+    std::vector<LibraryCollection> collections() const;
+    // Stores a collection under a valid title and returns its new id. One write.
+    std::string createCollection(std::string_view name);
+    // Renames a collection; an unknown id is no error. One write.
+    void renameCollection(const std::string& collectionID, std::string_view name);
+    // Deletes a collection with its memberships and unlinks its shotlists; an unknown id is no
+    // error. One write.
+    void removeCollection(const std::string& collectionID);
+    // Adds a clip to a collection (keeping a membership's first time) or takes it out. Throws
+    // the clip check's errors, sourceRemoved when the clip went in the meantime, or
+    // DatabaseError for an unknown collection. Moves the counter, also when nothing changed.
+    void setMembership(const std::string& clipID, const std::string& collectionID, bool included);
+    // Collection ids by clip id, for clips that are not removed. One read.
+    std::map<std::string, std::set<std::string>> memberships() const;
+    // Sets a clip's favourite flag or notes (cut to 20,000 characters). Throws the clip
+    // check's errors. Moves the counter, also when the clip was removed in the meantime.
+    void setFavorite(const std::string& clipID, bool favorite);
+    void setClipNotes(const std::string& clipID, std::string_view notes);
+    // The most recently added live clips, `limit` clamped to 1...100. One read.
+    std::vector<Clip> recentClips(int limit) const;
 
     // ---- Shotlists and shots -------------------------------------------------------------
+    // None of these move the change counter.
+    // Every shotlist, most recently updated first. One read.
+    std::vector<Shotlist> shotlists() const;
+    // The shots of a shotlist in order; a shot whose clip is gone or at another revision is
+    // listed without its still. An unknown id gives no shots.
+    std::vector<ShotEntry> shots(const std::string& shotlistID) const;
+    // Stores a shotlist under a valid title; throws DatabaseError for an unknown collection.
+    std::string createShotlist(std::string_view title, const std::optional<std::string>& collectionID);
+    // Replaces the editable fields (notes cut to 20,000 characters). Throws emptyTitle, or
+    // invalidRange for an orientation other than the four. An unknown id is no error.
+    void updateShotlist(const std::string& shotlistID, std::string_view title,
+                        const std::optional<std::string>& collectionID, std::string_view notes,
+                        const std::string& orientation);
+    // Deletes a shotlist with its shots and request rows; its still files stay.
+    void removeShotlist(const std::string& shotlistID);
+    // Appends a shot, inserts it before `before`, or fills `replacing`, and returns its id.
+    // Without a clip the shot is an open space (no still, start and duration 0). With a clip,
+    // the range must lie within it and the shot gets its own copy of `frame` (or of the still
+    // nearest `start`) under "shot-previews/". Throws the clip check's errors,
+    // OrganizationError(invalidRange / unknownItem), FileError(fileReadInvalidFileName) for a
+    // frame path outside the caches, file-system errors, LibraryError(sourceChanged) when
+    // the clip changed before the write, or DatabaseError. A failed add leaves no copy.
+    std::string addShot(const std::string& shotlistID, const std::optional<std::string>& clipID, double start,
+                        double duration, const std::optional<std::string>& before,
+                        const std::optional<std::string>& replacing, std::string_view role,
+                        const std::optional<PreviewFrame>& frame);
+    // Removes a shot and closes the gap; throws unknownItem. Its still file stays.
+    void removeShot(const std::string& shotID);
+    // Puts a shotlist's shots in the given order, which must hold each of its shots exactly
+    // once; throws invalidOrdering otherwise.
+    void reorderShots(const std::string& shotlistID, const std::vector<std::string>& shotIDs);
+    // Sets a shot's role (cut to 100 characters) and notes (20,000); throws unknownItem.
+    void annotateShot(const std::string& shotID, std::string_view role, std::string_view notes);
+    // Marks a shotlist as changed now, inside the caller's write transaction.
+    static void touchShotlist(const std::string& shotlistID, Connection& db);
 
     // ---- Agent shotlist proposals --------------------------------------------------------
+    // Saves an agent's proposal as a new shotlist (1 to 100 shots, each with its own copy of
+    // the still nearest its start) under an idempotency key of 1 to 200 characters, and
+    // returns its id. The same key with the same proposal returns the shotlist saved first,
+    // without checking or writing anything; with another proposal it throws
+    // LibraryWorkError(idempotencyConflict). Throws OrganizationError(emptyTitle /
+    // invalidRange), the clip check's errors, previewData's errors, file-system errors,
+    // CodingError for a non-finite number, or DatabaseError; a failed save leaves no copy.
+    // Moves the counter once per shotlist saved.
+    std::string saveProposedShotlist(std::string_view title, const std::vector<ProposedShot>& shots,
+                                     std::string_view idempotencyKey);
 
     // ---- Source resolution ---------------------------------------------------------------
     // The governor through which every access to a source folder runs; lives as long as the
@@ -189,6 +265,9 @@ public:
     // ---- Search, embeddings and discovery states -----------------------------------------
 
 private:
+    // Tests set the pause hook below through it.
+    friend class CatalogueTestHooks;
+
     // The absolute file a storage-relative cache path names, confined to the cache folders.
     std::filesystem::path cacheURL(std::string_view path) const;
 
@@ -206,6 +285,8 @@ private:
     std::shared_ptr<const SourceLookup> sourceLookup_;
     std::filesystem::path storageURL_;
     std::unique_ptr<ConnectionPool> pool_;
+    // Test-only: runs after a proposal's stills are copied, before its write.
+    std::function<void()> afterProposalStillsCopied_;
 };
 
 } // namespace quorv
