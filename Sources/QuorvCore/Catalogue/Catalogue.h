@@ -22,6 +22,9 @@
 #include "QuorvCore/Catalogue/ProposedShot.h"
 #include "QuorvCore/Catalogue/ShotEntry.h"
 #include "QuorvCore/Catalogue/Shotlist.h"
+#include "QuorvCore/Catalogue/SearchFilters.h"
+#include "QuorvCore/Catalogue/SearchHit.h"
+#include "QuorvCore/Search/SearchCondition.h"
 #include "QuorvCore/SourceAccess/SourceIO.h"
 #include "QuorvCore/SourceAccess/SourceLookup.h"
 
@@ -33,6 +36,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -263,6 +268,38 @@ public:
     SourceIO& sourceIO() const noexcept { return *sourceIO_; }
 
     // ---- Search, embeddings and discovery states -----------------------------------------
+    // Largest page of any search; smaller limits are raised to 1, negative offsets to 0.
+    static constexpr std::int64_t kSearchPageLimit = 10'000;
+
+    // The condition of a search: the live clips that match every present filter and contain
+    // every word of the query in their folded path and search text. Pure; never fails.
+    static SearchCondition conditions(const SearchFilters& filters, std::string_view query);
+    // One page of matching clips, newest first (capture time, else modification time) or by
+    // relative path without regard to case; ties by clip id. One read.
+    std::vector<Clip> search(std::string_view query, const SearchFilters& filters, bool newestFirst,
+                             std::int64_t limit, std::int64_t offset) const;
+    // The number of clips search pages through. One read.
+    std::int64_t searchCount(std::string_view query, const SearchFilters& filters) const;
+
+    // Stores the embedding of a still for the clip revision it was taken from (replacing an
+    // earlier one of the model) and moves the change counter; false, writing nothing, when
+    // the still is gone or the clip was removed or changed. Throws CodingError(invalidValue)
+    // unless the vector is 512 finite values. One write.
+    bool saveEmbedding(std::span<const float> vector, const PreviewFrame& frame, const Clip& clip,
+                       const std::string& model) const;
+    // Whether the still has an embedding of the model for the clip's revision. One read.
+    bool hasEmbedding(const PreviewFrame& frame, const Clip& clip, const std::string& model) const;
+    // Current embeddings (stills, not clips) of the model on live clips. One read.
+    std::int64_t embeddingCount(const std::string& model) const;
+    // Clips matching the filters with at least one current embedding of the model. One read.
+    std::int64_t visualClipCount(const SearchFilters& filters, const std::string& model) const;
+    // One page of the clips matching the filters, ranked by the similarity of their best
+    // still to the query vector (best first, ties by clip id). Throws CodingError(invalidValue)
+    // for a vector that is not 512 finite values, Cancelled when a stop is requested during
+    // the scan. One read.
+    std::vector<SearchHit> visualSearch(std::span<const float> vector, const std::string& model,
+                                        const SearchFilters& filters, std::int64_t limit, std::int64_t offset,
+                                        std::stop_token stop = {}) const;
 
 private:
     // Tests set the pause hook below through it.

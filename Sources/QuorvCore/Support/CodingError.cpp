@@ -14,6 +14,8 @@ std::string messageFor(CodingError::Code code, std::string_view key)
         return "The data could not be read because the value " + quoted + " has the wrong type.";
     case CodingError::Code::nonFiniteNumber:
         return "The number " + quoted + " is not finite and cannot be written as JSON.";
+    case CodingError::Code::invalidValue:
+        return "The data could not be written because the value " + quoted + " is not valid.";
     }
     return "The data could not be read.";
 }

@@ -1,5 +1,6 @@
 // The error of turning records into JSON or rows back into records: a required value that
-// is missing or of the wrong type, or a number that JSON cannot carry.
+// is missing or of the wrong type, a number that JSON cannot carry, or a value that cannot
+// be encoded at all (such as an embedding that is not 512 finite numbers).
 #pragma once
 
 #include <stdexcept>
@@ -10,7 +11,7 @@ namespace quorv {
 
 class CodingError : public std::runtime_error {
 public:
-    enum class Code { missingValue, wrongType, nonFiniteNumber };
+    enum class Code { missingValue, wrongType, nonFiniteNumber, invalidValue };
 
     // `key` names the JSON key or column concerned; it appears in the message.
     CodingError(Code code, std::string_view key);

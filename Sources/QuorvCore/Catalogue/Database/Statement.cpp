@@ -135,4 +135,13 @@ Blob Statement::columnBlob(int index) const
     return bytes ? Blob(bytes, bytes + size) : Blob();
 }
 
+std::span<const std::uint8_t> Statement::columnBytes(int index) const
+{
+    // sqlite3_column_blob before sqlite3_column_bytes: the pointer stays valid then.
+    const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(handle_, index));
+    const int size = sqlite3_column_bytes(handle_, index);
+    return bytes ? std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(size))
+                 : std::span<const std::uint8_t>();
+}
+
 } // namespace quorv

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -40,6 +41,10 @@ public:
     std::optional<T> at(int index) const;
 
     bool hasColumn(std::string_view column) const;
+
+    // The bytes of a text or blob column at a position without copying them; valid until
+    // the next step. Empty for NULL. For hot scans that must not allocate per row.
+    std::span<const std::uint8_t> bytes(int index) const;
 
 private:
     template <class T>
@@ -105,6 +110,7 @@ private:
     double columnDouble(int index) const;
     std::string columnText(int index) const;
     Blob columnBlob(int index) const;
+    std::span<const std::uint8_t> columnBytes(int index) const;
 
     sqlite3_stmt* handle_;
     bool cached_;
@@ -170,6 +176,11 @@ std::optional<T> Row::at(int index) const
 inline bool Row::hasColumn(std::string_view column) const
 {
     return statement_.columnIndex(column) >= 0;
+}
+
+inline std::span<const std::uint8_t> Row::bytes(int index) const
+{
+    return statement_.columnBytes(index);
 }
 
 } // namespace quorv
