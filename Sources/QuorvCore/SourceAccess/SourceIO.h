@@ -113,15 +113,22 @@ std::invoke_result_t<Operation&> SourceIO::read(const std::string& source, bool 
 {
     using T = std::invoke_result_t<Operation&>;
     admit(source, network, stop);
-    auto deadline = WorkDeadline<T>::make();
-    armTimeout(timeout, deadline);
-    // The end is booked before the deadline is finished, so a read that returns in time
-    // has left the ledger when its caller resumes, and does not mark its key stuck.
-    readWorkers_.run([deadline, ledger = ledger_, source, network, operation = std::move(operation)]() mutable {
-        auto outcome = outcomeOf<T>(operation);
-        ledger->finished(source, network);
-        deadline->finish(std::move(outcome));
-    });
+    std::shared_ptr<WorkDeadline<T>> deadline;
+    try {
+        deadline = WorkDeadline<T>::make();
+        armTimeout(timeout, deadline);
+        // The end is booked before the deadline is finished, so a read that returns in time
+        // has left the ledger when its caller resumes, and does not mark its key stuck.
+        readWorkers_.run([deadline, ledger = ledger_, source, network, operation = std::move(operation)]() mutable {
+            auto outcome = outcomeOf<T>(operation);
+            ledger->finished(source, network);
+            deadline->finish(std::move(outcome));
+        });
+    } catch (...) {
+        // No worker took the read (no thread could be made): its slot is free again.
+        ledger_->finished(source, network);
+        throw;
+    }
     try {
         return deadline->wait(stop);
     } catch (...) {
@@ -138,13 +145,19 @@ std::invoke_result_t<Operation&, std::stop_token> SourceIO::mediaRead(const std:
     using T = std::invoke_result_t<Operation&, std::stop_token>;
     if (!ledger_->admitMedia(source))
         throw LibraryWorkError(LibraryWorkError::Code::busy);
-    auto deadline = WorkDeadline<T>::make();
+    std::shared_ptr<WorkDeadline<T>> deadline;
     auto task = std::make_shared<std::stop_source>();
-    mediaWorkers_.run([deadline, ledger = ledger_, source, task, operation = std::move(operation)]() mutable {
-        auto outcome = outcomeOf<T>([&] { return operation(task->get_token()); });
-        ledger->mediaEnded(source);
-        deadline->finish(std::move(outcome));
-    });
+    try {
+        deadline = WorkDeadline<T>::make();
+        mediaWorkers_.run([deadline, ledger = ledger_, source, task, operation = std::move(operation)]() mutable {
+            auto outcome = outcomeOf<T>([&] { return operation(task->get_token()); });
+            ledger->mediaEnded(source);
+            deadline->finish(std::move(outcome));
+        });
+    } catch (...) {
+        ledger_->mediaEnded(source);
+        throw;
+    }
     deadline->setCancel([task] { task->request_stop(); });
     armTimeout(timeout, deadline);
     return deadline->wait(stop);
