@@ -40,6 +40,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorv {
@@ -267,6 +268,35 @@ public:
     // catalogue (stuck reads may outlive both, harmlessly).
     SourceIO& sourceIO() const noexcept { return *sourceIO_; }
 
+    // Looks the root's folder up (bookmark, stored path, mounted volumes). Blocks on the file
+    // system; never fails.
+    ResolvedSource findSource(const LibraryRoot& root) const;
+    // Stores a look-up's outcome for the root value it was made for and returns the folder
+    // found. Throws ContentAccessError(sourceChanged), writing nothing, when the stored row no
+    // longer names that folder (gone, or another identity or subfolder); database errors.
+    std::optional<std::filesystem::path> applySource(const ResolvedSource& outcome, const LibraryRoot& root);
+    // findSource then applySource, on the calling thread without a time limit.
+    std::optional<std::filesystem::path> resolveSource(const LibraryRoot& root);
+    // resolveSource for every root in name order; the first failure stops and is thrown.
+    void refreshAvailability();
+    // Looks the root up as a time-limited source read. A network root is "reconnecting" while
+    // it is looked up; busy, timeout and database errors mark the root offline before they
+    // are thrown; Cancelled and sourceChanged write nothing.
+    std::optional<std::filesystem::path> resolveSourceAsync(const LibraryRoot& root, std::stop_token stop);
+    // Resolves every root, local ones first, dropping their failures; throws only Cancelled
+    // (checked before each root) or the failure to read the roots.
+    void reconnectSources(std::stop_token stop);
+    // Prepares the folder as a time-limited read keyed "new-source", then registers it.
+    LibraryRoot connectSource(const std::filesystem::path& folder, std::stop_token stop);
+    // Prepares the folder as a time-limited read keyed by the root, then points the root at it.
+    void locateSource(const std::string& rootID, const std::filesystem::path& folder, std::stop_token stop);
+    // The clip's file, when the clip passes its check, its root is available and found, and
+    // the file is readable and unchanged (ContentAccessError sourceOffline or sourceChanged
+    // otherwise). Blocks on the file system.
+    std::filesystem::path sourceURL(const Clip& clip) const;
+    // sourceURL as a time-limited read keyed by the clip's root, then the clip checked again.
+    std::filesystem::path playableURL(const Clip& clip, std::stop_token stop) const;
+
     // ---- Search, embeddings and discovery states -----------------------------------------
     // Largest page of any search; smaller limits are raised to 1, negative offsets to 0.
     static constexpr std::int64_t kSearchPageLimit = 10'000;
@@ -307,6 +337,9 @@ private:
 
     // The absolute file a storage-relative cache path names, confined to the cache folders.
     std::filesystem::path cacheURL(std::string_view path) const;
+    // The clip as stored and its root, when the clip passes its check and its root is
+    // available; ContentAccessError otherwise.
+    std::pair<Clip, LibraryRoot> readableClipAndRoot(const Clip& clip) const;
 
     // Run `work(Connection&)` in one read transaction / one write transaction and return its
     // result; an exception from the work rolls the transaction back and propagates.
