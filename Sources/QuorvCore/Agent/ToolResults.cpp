@@ -1,0 +1,40 @@
+#include "QuorvCore/Agent/ToolResults.h"
+
+#include "QuorvCore/Support/Base64.h"
+#include "QuorvCore/Support/JSONWriter.h"
+#include "QuorvCore/Support/LibraryWorkError.h"
+#include "QuorvCore/Support/Unicode.h"
+
+namespace quorv::QuorvMCP {
+
+std::string json(const nlohmann::json& value)
+{
+    return writeJSON(value, JSONLayout::pretty, JSONSlashes::escaped);
+}
+
+nlohmann::json response(const nlohmann::json& value, const std::vector<std::string>& jpegImages)
+{
+    std::string text = json(value);
+    if (text.size() > kMaxResultTextBytes)
+        throw LibraryWorkError(LibraryWorkError::Code::responseTooLarge);
+    nlohmann::json content = nlohmann::json::array({{{"type", "text"}, {"text", std::move(text)}}});
+    for (const std::string& jpeg : jpegImages)
+        content.push_back({{"type", "image"}, {"data", base64Encode(jpeg)}, {"mimeType", "image/jpeg"}});
+    return {{"content", std::move(content)}, {"structuredContent", value}, {"isError", false}};
+}
+
+std::string errorCode(const std::exception& error)
+{
+    if (const auto* work = dynamic_cast<const LibraryWorkError*>(&error))
+        return std::string(work->rawValue());
+    return "invalid_request";
+}
+
+nlohmann::json errorResponse(const std::exception& error)
+{
+    const std::string message = makeValidUTF8(error.what());
+    const nlohmann::json map = {{"code", errorCode(error)}, {"message", message}, {"recovery", message}};
+    return {{"content", nlohmann::json::array({{{"type", "text"}, {"text", json(map)}}})}, {"isError", true}};
+}
+
+} // namespace quorv::QuorvMCP
