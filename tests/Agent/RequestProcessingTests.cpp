@@ -1,5 +1,6 @@
 #include "QuorvCore/Agent/QuorvMCP.h"
 #include "QuorvCore/Agent/ToolResults.h"
+#include "QuorvCore/Catalogue/ContentAccessError.h"
 #include "QuorvCore/Support/Cancelled.h"
 #include "QuorvCore/Support/LibraryWorkError.h"
 
@@ -147,6 +148,9 @@ TEST(ToolCalls, FailuresBecomeErrorResultsWithoutStructuredContent)
     handlers.tools["refresh_library"] = [](const Json&, std::stop_token) -> ToolOutput {
         throw LibraryWorkError(LibraryWorkError::Code::busy);
     };
+    handlers.tools["get_contact_sheet"] = [](const Json&, std::stop_token) -> ToolOutput {
+        throw ContentAccessError(ContentAccessError::Code::previewNotReady);
+    };
     handlers.tools["list_shotlists"] = [](const Json&, std::stop_token) -> ToolOutput {
         throw std::runtime_error("Enter a name to save this item.");
     };
@@ -162,6 +166,8 @@ TEST(ToolCalls, FailuresBecomeErrorResultsWithoutStructuredContent)
         {"validation", {{"name", "get_clip_metadata"}}, "invalid_request", "Invalid params: Missing arguments.clip_id"},
         {"coded error", {{"name", "refresh_library"}}, "busy",
          "Work is already running. Poll the existing job or retry shortly."},
+        {"content error", {{"name", "get_contact_sheet"}, {"arguments", {{"clip_id", "A"}}}}, "preview_not_ready",
+         ContentAccessError(ContentAccessError::Code::previewNotReady).what()},
         {"error without code", {{"name", "list_shotlists"}, {"arguments", nullptr}}, "invalid_request",
          "Enter a name to save this item."},
     };

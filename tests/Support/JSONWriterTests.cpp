@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace quorv {
 namespace {
 
@@ -31,6 +33,20 @@ TEST(JSONWriter, WritesCompactSortedTextWithEscapedSlashes)
 TEST(JSONWriter, RefusesInvalidUTF8)
 {
     EXPECT_THROW(writeJSON(nlohmann::json("bad \xff byte")), nlohmann::json::type_error);
+}
+
+TEST(JSONWriter, WritesPrettyOrPlainWhenAsked)
+{
+    const nlohmann::json value = {{"b", 1}, {"a", {{"c", "/"}}}};
+    EXPECT_EQ(writeJSON(value, JSONLayout::pretty), "{\n  \"a\": {\n    \"c\": \"\\/\"\n  },\n  \"b\": 1\n}");
+    EXPECT_EQ(writeJSON(value, JSONLayout::compact, JSONSlashes::plain), R"({"a":{"c":"/"},"b":1})");
+}
+
+TEST(JSONWriter, RefusesNumbersThatAreNotFinite)
+{
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        EXPECT_THROW(writeJSON(nlohmann::json{{"deep", {1, bad}}}, JSONLayout::pretty), JSONEncodingError);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <boost/beast/http/write.hpp>
 
 #include <cctype>
+#include <limits>
 #include <unistd.h>
 
 namespace quorv {
@@ -50,7 +51,8 @@ MCPHTTPHandler::MCPHTTPHandler(asio::ip::tcp::socket socket, MCPConnectionHost& 
     , id_(makeUUID())
 {
     // The body is counted here, so that too much of it is a 413 rather than a parse error.
-    parser_.body_limit(boost::none);
+    // (Boost 1.74 reads an absent limit as exceeded, so the limit is the largest number.)
+    parser_.body_limit(std::numeric_limits<std::uint64_t>::max());
     parser_.header_limit(kMaxHeaderBytes);
 }
 

@@ -80,7 +80,7 @@ void MCPSettings::save(const std::filesystem::path& storageFolder) const
     nlohmann::ordered_json document;
     document["port"] = port;
     document["autoStart"] = autoStart;
-    const std::string bytes = writeJSON(document, JSONLayout::compact, JSONSlashes::escaped);
+    const std::string bytes = document.dump();
 
     const std::filesystem::path target = storageFolder / kFileName;
     std::string temporary = (storageFolder / ".mcp-settings.json.XXXXXX").string();

@@ -1,5 +1,6 @@
 #include "QuorvCore/Agent/ToolResults.h"
 
+#include "QuorvCore/Catalogue/ContentAccessError.h"
 #include "QuorvCore/Support/Base64.h"
 #include "QuorvCore/Support/JSONWriter.h"
 #include "QuorvCore/Support/LibraryWorkError.h"
@@ -25,6 +26,8 @@ nlohmann::json response(const nlohmann::json& value, const std::vector<std::stri
 
 std::string errorCode(const std::exception& error)
 {
+    if (const auto* access = dynamic_cast<const ContentAccessError*>(&error))
+        return std::string(access->rawValue());
     if (const auto* work = dynamic_cast<const LibraryWorkError*>(&error))
         return std::string(work->rawValue());
     return "invalid_request";

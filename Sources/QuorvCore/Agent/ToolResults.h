@@ -17,7 +17,8 @@ namespace quorv::QuorvMCP {
 
 inline constexpr std::size_t kMaxResultTextBytes = 2'097'152;
 
-// The value as pretty-printed JSON text, keys sorted. Throws JSONEncodingError.
+// The value as pretty-printed JSON text, keys sorted. Throws JSONEncodingError for a
+// non-finite number, nlohmann::json::type_error for text that is not UTF-8.
 std::string json(const nlohmann::json& value);
 
 // A successful tool result {content, structuredContent, isError: false}; `jpegImages` are
