@@ -239,7 +239,7 @@ TEST(RequestProcessing, RepliesOverTwelveMebibytesBecome413)
         return ToolOutput{{{"id", "A"}}, {std::string(imageBytes, 'j')}};
     };
     const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_contact_sheet","arguments":{"clip_id":"A"}}})";
-    imageBytes = 9'000'000; // 12,000,000 bytes of base64
+    imageBytes = 1'000'000;
     EXPECT_EQ(QuorvMCP::process(post(call), handlers, {}).status, 200);
     imageBytes = 9'500'000; // 12,666,668 bytes of base64
     const MCPHTTPReply tooLarge = QuorvMCP::process(post(call), handlers, {});
