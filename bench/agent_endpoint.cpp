@@ -1,0 +1,136 @@
+// Throughput of the agent endpoint: eight concurrent clients, one request per connection,
+// alternating tools/list (thirteen tools) and a small tools/call. Prints requests per
+// second, latency percentiles and how many requests were refused with 429 (none expected:
+// eight clients never exceed the eight slots).
+//
+//   bench_agent_endpoint [seconds=5]
+#include "QuorvCore/Agent/LocalMCPServer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kClients = 8;
+
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::string request(const std::string& body)
+{
+    return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+           "Accept: application/json, text/event-stream\r\nMCP-Protocol-Version: 2025-06-18\r\nContent-Length: "
+        + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// One exchange on a new connection; the reply's status, 0 when the exchange failed.
+int exchange(int port, const std::string& bytes)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int status = 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+        std::string reply;
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            reply.append(buffer, static_cast<std::size_t>(n));
+        if (reply.size() > 12 && reply.starts_with("HTTP/1.1 "))
+            status = std::stoi(reply.substr(9, 3));
+    }
+    ::close(fd);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::stod(argv[1]) : 5.0;
+
+    quorv::MCPHandlers handlers;
+    handlers.tools["library_stats"] = [](const nlohmann::json&, std::stop_token) {
+        return quorv::ToolOutput{
+            {{"roots", nlohmann::json::array()}, {"clips", 0}, {"inventory", 0}, {"generation", 0}}, {}};
+    };
+    quorv::LocalMCPServer server(handlers);
+    int port = 0;
+    for (int attempt = 0; port == 0; ++attempt) {
+        try {
+            const int candidate = freePort();
+            server.start(candidate);
+            port = candidate;
+        } catch (const std::system_error&) {
+            if (attempt == 20)
+                throw;
+        }
+    }
+
+    const std::string requests[] = {
+        request(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"),
+        request(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"library_stats","arguments":{}}})"),
+    };
+    std::atomic<long> busy = 0;
+    std::atomic<long> failed = 0;
+    std::vector<std::vector<double>> latencies(kClients);
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    const auto started = Clock::now();
+    std::vector<std::thread> clients;
+    for (int client = 0; client < kClients; ++client) {
+        clients.emplace_back([&, client] {
+            for (std::size_t i = client; Clock::now() < end; ++i) {
+                const auto before = Clock::now();
+                const int status = exchange(port, requests[i % 2]);
+                latencies[client].push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+                if (status == 429)
+                    ++busy;
+                else if (status != 200)
+                    ++failed;
+            }
+        });
+    }
+    for (auto& client : clients)
+        client.join();
+    const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+    server.stop();
+
+    std::vector<double> all;
+    for (const auto& list : latencies)
+        all.insert(all.end(), list.begin(), list.end());
+    std::sort(all.begin(), all.end());
+    const auto percentile = [&](double p) {
+        return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(p * all.size()))];
+    };
+    std::printf("%d clients, %.1f s: %zu requests, %.0f requests/s\n", kClients, elapsed, all.size(),
+                all.size() / elapsed);
+    std::printf("latency ms: p50 %.3f  p90 %.3f  p99 %.3f  max %.3f\n", percentile(0.50), percentile(0.90),
+                percentile(0.99), all.empty() ? 0.0 : all.back());
+    std::printf("429 replies: %ld   other failures: %ld\n", busy.load(), failed.load());
+    return failed == 0 ? 0 : 1;
+}
