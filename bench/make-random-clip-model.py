@@ -67,9 +67,9 @@ def main(arguments):
     tensors["logit_scale"] = np.array(4.6052, np.float32)
 
     import importlib.util
-    spec = importlib.util.spec_from_file_location("prepare", SOURCE / "scripts" / "prepare-visual-model.py")
-    prepare = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(prepare)
+    module_spec = importlib.util.spec_from_file_location("prepare", SOURCE / "scripts" / "prepare-visual-model.py")
+    prepare = importlib.util.module_from_spec(module_spec)
+    module_spec.loader.exec_module(prepare)
     prepare.write_safetensors(checkpoint / "model.safetensors", tensors, {"format": "pt"})
     config = {"text_config": {"num_attention_heads": 8}, "vision_config": {"num_attention_heads": 12}}
     (checkpoint / "config.json").write_text(json.dumps(config), encoding="utf-8")

@@ -27,9 +27,9 @@ TINY_HEADS = 2
 
 def load_preparation_script():
     import importlib.util
-    spec = importlib.util.spec_from_file_location("prepare_visual_model", SCRIPTS / "prepare-visual-model.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module_spec = importlib.util.spec_from_file_location("prepare_visual_model", SCRIPTS / "prepare-visual-model.py")
+    module = importlib.util.module_from_spec(module_spec)
+    module_spec.loader.exec_module(module)
     return module
 
 
