@@ -1,0 +1,107 @@
+#include "QuorvCore/Indexing/EngineState.h"
+
+#include "QuorvCore/Catalogue/LibrarySnapshot.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quorv {
+
+EngineState::EngineState(ProgressThrottle throttle) : throttle_(std::move(throttle)) {}
+
+bool EngineState::admit()
+{
+    std::lock_guard lock(mutex_);
+    if (isRunning_)
+        return false;
+    isRunning_ = true;
+    return true;
+}
+
+void EngineState::leave()
+{
+    std::lock_guard lock(mutex_);
+    isRunning_ = false;
+}
+
+std::optional<IndexProgress> EngineState::currentProgress() const
+{
+    std::lock_guard lock(mutex_);
+    if (!isRunning_)
+        return std::nullopt;
+    return progress_;
+}
+
+void EngineState::beginRun(std::unordered_set<std::string> initialAssetIDs)
+{
+    std::lock_guard lock(mutex_);
+    discoveryFinished_ = false;
+    progress_ = IndexProgress{};
+    progress_.discovering = true;
+    progress_.running = true;
+    initialAssetIDs_ = std::move(initialAssetIDs);
+}
+
+void EngineState::editProgress(const std::function<void(IndexProgress&)>& change)
+{
+    std::lock_guard lock(mutex_);
+    change(progress_);
+}
+
+void EngineState::appendWarning(std::string warning)
+{
+    std::lock_guard lock(mutex_);
+    progress_.scanWarnings.push_back(std::move(warning));
+}
+
+void EngineState::appendWarningBelow(std::string warning, std::size_t cap)
+{
+    std::lock_guard lock(mutex_);
+    if (progress_.scanWarnings.size() < cap)
+        progress_.scanWarnings.push_back(std::move(warning));
+}
+
+bool EngineState::discoveryFinished() const
+{
+    std::lock_guard lock(mutex_);
+    return discoveryFinished_;
+}
+
+void EngineState::setDiscoveryFinished(bool finished)
+{
+    std::lock_guard lock(mutex_);
+    discoveryFinished_ = finished;
+}
+
+void EngineState::endDiscovery()
+{
+    std::lock_guard lock(mutex_);
+    discoveryFinished_ = true;
+    progress_.discovering = false;
+}
+
+std::optional<double> EngineState::passThrottle(bool force)
+{
+    std::lock_guard lock(mutex_);
+    return throttle_.pass(force);
+}
+
+IndexProgress EngineState::countedProgress(const LibrarySnapshot& snapshot, double now, double started)
+{
+    std::lock_guard lock(mutex_);
+    progress_.total = static_cast<std::int64_t>(snapshot.clips.size());
+    progress_.ready = snapshot.ready();
+    progress_.failures = snapshot.failures();
+    progress_.elapsed = now - started;
+    progress_.addedThisRun = std::count_if(snapshot.clips.begin(), snapshot.clips.end(),
+                                           [&](const Clip& clip) { return !initialAssetIDs_.contains(clip.id); });
+    return progress_;
+}
+
+double EngineState::uptime() const
+{
+    std::lock_guard lock(mutex_);
+    return throttle_.now();
+}
+
+} // namespace quorv

@@ -1,0 +1,55 @@
+#include "QuorvCore/Indexing/ScanReads.h"
+
+#include "QuorvCore/SourceAccess/FileStamping.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace quorv {
+
+namespace {
+
+std::vector<std::filesystem::path> listVisibleEntries(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (!entry.path().filename().string().starts_with('.'))
+            entries.push_back(entry.path());
+    }
+    return entries;
+}
+
+EntryInspection inspectEntry(const std::filesystem::path& entry)
+{
+    const std::filesystem::file_status status = std::filesystem::symlink_status(entry);
+    EntryInspection inspection;
+    inspection.skip = std::filesystem::is_symlink(status);
+    inspection.isFolder = std::filesystem::is_directory(status);
+    inspection.isFile = std::filesystem::is_regular_file(status);
+    if (inspection.isFile && hasVideoExtension(entry))
+        inspection.stamp = stampFile(entry);
+    return inspection;
+}
+
+} // namespace
+
+ScanReads ScanReads::fileSystem()
+{
+    return {listVisibleEntries, inspectEntry};
+}
+
+bool hasVideoExtension(const std::filesystem::path& file)
+{
+    std::string extension = file.extension().string();
+    if (extension.empty())
+        return false;
+    extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    constexpr std::array<std::string_view, 3> kVideoExtensions{"mov", "mp4", "m4v"};
+    return std::find(kVideoExtensions.begin(), kVideoExtensions.end(), extension) != kVideoExtensions.end();
+}
+
+} // namespace quorv
