@@ -245,7 +245,8 @@ TEST(SourceIORead, SequentialReadsReuseTheirWorkers)
     std::set<std::thread::id> threads;
     for (int i = 0; i < 200; ++i)
         threads.insert(io.read("a", false, kLong, [] { return std::this_thread::get_id(); }, {}));
-    EXPECT_LE(threads.size(), 3u);
+    // Each answer arrives only once its worker waits for the next read.
+    EXPECT_EQ(threads.size(), 1u);
     EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
 }
 

@@ -35,11 +35,12 @@ TEST(BlockingWorkers, AStuckWorkerIsNotReusedAndIdleWorkersEnd)
     workers.run([&] {
         firstStarted.open();
         release.waitFor();
+        return [] {};
     });
     ASSERT_TRUE(firstStarted.waitFor());
 
     test::Gate secondRan;
-    workers.run([&] { secondRan.open(); });
+    workers.run([&] { return [&] { secondRan.open(); }; });
     EXPECT_TRUE(secondRan.waitFor());
     EXPECT_EQ(workers.workerCount(), 2);
 

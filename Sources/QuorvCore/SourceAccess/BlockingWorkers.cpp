@@ -8,7 +8,7 @@ namespace quorv {
 
 struct BlockingWorkers::Shared {
     struct Idle {
-        std::function<void()> next;
+        Call next;
     };
 
     explicit Shared(std::chrono::milliseconds linger) : idleLinger(linger) {}
@@ -37,7 +37,7 @@ BlockingWorkers::~BlockingWorkers()
     shared_->wake.notify_all();
 }
 
-void BlockingWorkers::run(std::function<void()> call)
+void BlockingWorkers::run(Call call)
 {
     {
         std::lock_guard lock(shared_->mutex);
@@ -58,16 +58,23 @@ int BlockingWorkers::workerCount() const
     return shared_->workers;
 }
 
-void BlockingWorkers::work(std::shared_ptr<Shared> shared, std::function<void()> call)
+void BlockingWorkers::work(std::shared_ptr<Shared> shared, Call call)
 {
     while (call) {
-        call();
+        const std::function<void()> handOver = call();
         call = nullptr;
-        std::unique_lock lock(shared->mutex);
-        if (shared->closing)
+        std::shared_ptr<Shared::Idle> slot;
+        {
+            std::lock_guard lock(shared->mutex);
+            if (!shared->closing) {
+                slot = std::make_shared<Shared::Idle>();
+                shared->idle.push_back(slot);
+            }
+        }
+        handOver();
+        if (!slot)
             break;
-        auto slot = std::make_shared<Shared::Idle>();
-        shared->idle.push_back(slot);
+        std::unique_lock lock(shared->mutex);
         shared->wake.wait_for(lock, shared->idleLinger, [&] { return slot->next || shared->closing; });
         call = std::move(slot->next);
         if (!call)

@@ -20,8 +20,13 @@ public:
     BlockingWorkers(const BlockingWorkers&) = delete;
     BlockingWorkers& operator=(const BlockingWorkers&) = delete;
 
-    // Runs `call` on an idle worker, or on a new one when none is idle. `call` must not throw.
-    void run(std::function<void()> call);
+    // The blocking part of a call; it returns what hands its result over. The worker is idle
+    // again before that hand-over runs, so a caller who starts its next call as soon as it
+    // has the answer finds this worker waiting. Neither part may throw.
+    using Call = std::function<std::function<void()>()>;
+
+    // Runs `call` on an idle worker, or on a new one when none is idle.
+    void run(Call call);
 
     // Workers alive now, busy or idle.
     int workerCount() const;
@@ -29,7 +34,7 @@ public:
 private:
     // State shared with the worker threads, which may outlive this object while stuck.
     struct Shared;
-    static void work(std::shared_ptr<Shared> shared, std::function<void()> call);
+    static void work(std::shared_ptr<Shared> shared, Call call);
 
     std::shared_ptr<Shared> shared_;
 };

@@ -78,6 +78,11 @@ private:
     template <class T, class Call>
     static typename WorkDeadline<T>::Outcome outcomeOf(Call&& call);
 
+    // What hands `outcome` to the waiting caller once the worker is free again.
+    template <class T>
+    static std::function<void()> handOver(std::shared_ptr<WorkDeadline<T>> deadline,
+                                          typename WorkDeadline<T>::Outcome outcome);
+
     const Limits limits_;
     const std::shared_ptr<SourceReadLedger> ledger_;
     TimerService timers_;
@@ -94,6 +99,15 @@ typename WorkDeadline<T>::Outcome SourceIO::outcomeOf(Call&& call)
     } catch (...) {
         return Outcome(std::in_place_index<1>, std::current_exception());
     }
+}
+
+template <class T>
+std::function<void()> SourceIO::handOver(std::shared_ptr<WorkDeadline<T>> deadline,
+                                         typename WorkDeadline<T>::Outcome outcome)
+{
+    // Shared so that the hand-over stays copyable whatever the result type.
+    auto shared = std::make_shared<typename WorkDeadline<T>::Outcome>(std::move(outcome));
+    return [deadline = std::move(deadline), shared] { deadline->finish(std::move(*shared)); };
 }
 
 template <class T>
@@ -122,7 +136,7 @@ std::invoke_result_t<Operation&> SourceIO::read(const std::string& source, bool 
         readWorkers_.run([deadline, ledger = ledger_, source, network, operation = std::move(operation)]() mutable {
             auto outcome = outcomeOf<T>(operation);
             ledger->finished(source, network);
-            deadline->finish(std::move(outcome));
+            return handOver<T>(deadline, std::move(outcome));
         });
     } catch (...) {
         // No worker took the read (no thread could be made): its slot is free again.
@@ -152,7 +166,7 @@ std::invoke_result_t<Operation&, std::stop_token> SourceIO::mediaRead(const std:
         mediaWorkers_.run([deadline, ledger = ledger_, source, task, operation = std::move(operation)]() mutable {
             auto outcome = outcomeOf<T>([&] { return operation(task->get_token()); });
             ledger->mediaEnded(source);
-            deadline->finish(std::move(outcome));
+            return handOver<T>(deadline, std::move(outcome));
         });
     } catch (...) {
         ledger_->mediaEnded(source);
