@@ -1,0 +1,20 @@
+// A shotlist with its shots in position order, as get_shotlist returns it.
+#pragma once
+
+#include "QuorvCore/Catalogue/ShotEntry.h"
+#include "QuorvCore/Catalogue/Shotlist.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <vector>
+
+namespace quorv {
+
+struct ShotlistResult {
+    Shotlist shotlist;
+    std::vector<ShotEntry> shots;
+};
+
+void to_json(nlohmann::json& json, const ShotlistResult& result);
+
+} // namespace quorv

@@ -1,0 +1,61 @@
+#include "PreparedLibrary.h"
+
+#include "QuorvCore/Media/MediaProcessor.h"
+#include "QuorvCore/SourceAccess/FileStamping.h"
+
+#include <stdexcept>
+
+namespace quorv::test {
+
+PreparedLibrary::PreparedLibrary()
+    : storage_(dir_ / "Storage")
+    , footage_(dir_ / "Footage")
+{
+    std::filesystem::create_directories(footage_);
+    catalogue_ = std::make_unique<Catalogue>(storage_);
+    rootID_ = catalogue_->addRoot(footage_).id;
+}
+
+void PreparedLibrary::addFile(const std::filesystem::path& file, const std::string& relativePath)
+{
+    const std::filesystem::path target = footage_ / relativePath;
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing);
+}
+
+void PreparedLibrary::scan()
+{
+    const std::string scanID = catalogue_->beginScan(rootID_);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(footage_))
+        if (entry.is_regular_file())
+            catalogue_->discover(rootID_, entry.path().lexically_relative(footage_).generic_string(),
+                                 stampFile(entry.path()), scanID);
+    catalogue_->finishScan(rootID_, scanID, true);
+}
+
+void PreparedLibrary::prepare(int limit)
+{
+    const MediaProcessor processor;
+    for (int prepared = 0; prepared < limit; ++prepared) {
+        const std::optional<Clip> clip = catalogue_->claimNext(rootID_, false);
+        if (!clip)
+            return;
+        const std::filesystem::path file = footage_ / clip->relativePath;
+        const MediaMetadata metadata = processor.metadata(file);
+        catalogue_->saveMetadata(metadata, *clip);
+        const std::string folder = "previews/" + clip->id + "/r" + std::to_string(clip->revision);
+        const auto frames = processor.previews(file, clip->id, metadata.duration, storage_ / folder, folder,
+                                               std::nullopt, 12, [] {});
+        catalogue_->complete(*clip, frames);
+    }
+}
+
+std::string PreparedLibrary::clipID(const std::string& relativePath) const
+{
+    for (const Clip& clip : catalogue_->snapshot().clips)
+        if (clip.relativePath == relativePath)
+            return clip.id;
+    throw std::runtime_error("no clip at " + relativePath);
+}
+
+} // namespace quorv::test
