@@ -12,6 +12,7 @@
 
 #include "QuorvCore/Catalogue/CataloguePreparation.h"
 #include "QuorvCore/Catalogue/Clip.h"
+#include "QuorvCore/Catalogue/DiscoveryState.h"
 #include "QuorvCore/Catalogue/FileStamp.h"
 #include "QuorvCore/Catalogue/InventoryRevision.h"
 #include "QuorvCore/Catalogue/LibraryCollection.h"
@@ -47,6 +48,7 @@ namespace quorv {
 
 class Connection;
 class ConnectionPool;
+struct DiscoveryIdea;
 
 struct CatalogueOptions {
     // How long a statement retries while another process holds the database file.
@@ -331,12 +333,30 @@ public:
                                         const SearchFilters& filters, std::int64_t limit, std::int64_t offset,
                                         std::stop_token stop = {}) const;
 
+    // ---- Discovery states -----------------------------------------------------------------
+    // None of these move the change counter.
+    // The remembered state of an idea; the default state when it was never dismissed or
+    // saved. One read.
+    DiscoveryState discoveryState(const std::string& ideaID) const;
+    // Dismisses an idea or shows it again, keeping the shotlist it was saved as. One write.
+    void dismissDiscovery(const std::string& ideaID, bool dismissed);
+    // Shows every dismissed idea again. One write.
+    void restoreDiscoveries();
+    // The shotlist the idea was saved as, while it exists; otherwise saves the idea as a new
+    // shotlist titled after it with one shot per hit (see discoveryShotMoment) and remembers
+    // it. Throws addShot's errors (the clip check's, invalidRange, sourceChanged) and
+    // DatabaseError; a failed save leaves no shotlist, no remembered id and no still copy.
+    std::string saveDiscovery(const DiscoveryIdea& idea);
+
 private:
     // Tests set the pause hook below through it.
     friend class CatalogueTestHooks;
 
     // The absolute file a storage-relative cache path names, confined to the cache folders.
     std::filesystem::path cacheURL(std::string_view path) const;
+    // Undoes a failed saveDiscovery: removes the new shotlist and then its shots' still
+    // copies. Failures are ignored.
+    void discardSavedDiscovery(const std::string& shotlistID) noexcept;
     // The clip as stored and its root, when the clip passes its check and its root is
     // available; ContentAccessError otherwise.
     std::pair<Clip, LibraryRoot> readableClipAndRoot(const Clip& clip) const;

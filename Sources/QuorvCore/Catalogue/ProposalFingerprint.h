@@ -5,6 +5,7 @@
 #pragma once
 
 #include "QuorvCore/Catalogue/ProposedShot.h"
+#include "QuorvCore/Support/SHA256.h"
 
 #include <string>
 #include <string_view>
@@ -16,9 +17,6 @@ namespace quorv {
 // full notes. Throws CodingError for a non-finite number, nlohmann's type_error for invalid
 // UTF-8.
 std::string proposalJSON(std::string_view cleanedTitle, const std::vector<ProposedShot>& shots);
-
-// SHA-256 of the text, lower-case hex.
-std::string sha256Hex(std::string_view text);
 
 std::string proposalFingerprint(std::string_view cleanedTitle, const std::vector<ProposedShot>& shots);
 

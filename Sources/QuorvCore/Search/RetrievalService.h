@@ -1,0 +1,70 @@
+// The one search service of the process: metadata and visual searches, and the visual-search
+// preparation that embeds every still still lacking an embedding. It owns the CLIP encoder,
+// so every text and image encoding of the process runs one at a time on it.
+#pragma once
+
+#include "QuorvCore/Catalogue/SearchFilters.h"
+#include "QuorvCore/Catalogue/SearchHit.h"
+#include "QuorvCore/Search/CLIPEncoder.h"
+#include "QuorvCore/Search/VisualProgress.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <stop_token>
+#include <string_view>
+#include <vector>
+
+namespace quorv {
+
+class Catalogue;
+
+struct RetrievalOptions {
+    // Where the CLIP model and tokenizer files are read from.
+    std::filesystem::path modelFolder = CLIPEncoder::modelFolder();
+};
+
+class RetrievalService {
+public:
+    // Progress reports of a preparation, called on the preparing thread; the run waits for
+    // each call to return.
+    using ProgressCallback = std::function<void(const VisualProgress&)>;
+
+    // Nothing is loaded until the first encoding. The catalogue must outlive the service.
+    explicit RetrievalService(Catalogue& catalogue, RetrievalOptions options = {});
+    RetrievalService(const RetrievalService&) = delete;
+    RetrievalService& operator=(const RetrievalService&) = delete;
+
+    Catalogue& catalogue() const noexcept { return catalogue_; }
+    // True while a preparation runs.
+    bool preparing() const;
+
+    // One page of hits. A visual request whose query is blank after trimming white space and
+    // line breaks is answered as a metadata search. Visual hits carry their best still and
+    // its score, ranked best first (newestFirst is ignored); metadata hits carry neither.
+    // Throws Cancelled, VisualError(notPrepared) while no embedding of the model is stored,
+    // the encoder's errors and the catalogue's.
+    std::vector<SearchHit> search(std::string_view query, bool visual, const SearchFilters& filters,
+                                  bool newestFirst, std::int64_t limit, std::int64_t offset,
+                                  std::stop_token stop = {});
+
+    // Embeds every still of the ready and missing clips that has no current embedding,
+    // reporting at the start, every 12 stills, at the last still and once more at the end.
+    // A still that cannot be embedded or stored counts as a failure and the run goes on; a
+    // clip removed meanwhile is passed over. Throws VisualError(alreadyPreparing) while
+    // another preparation runs, VisualError(modelMissing) without model files, Cancelled, and
+    // the catalogue's errors; embeddings stored so far stay.
+    void prepareVisual(const ProgressCallback& update, std::stop_token stop = {});
+
+private:
+    Catalogue& catalogue_;
+    const std::filesystem::path modelFolder_;
+    CLIPEncoder encoder_;
+
+    // Guards preparing_; never held while a preparation works or reports.
+    mutable std::mutex mutex_;
+    bool preparing_ = false;
+};
+
+} // namespace quorv
