@@ -3,6 +3,7 @@
 // report whose snapshot cannot be read.
 #include "QuorvCore/Indexing/IndexEngine.h"
 
+#include "Catalogue/CatalogueFixture.h"
 #include "IndexingFixture.h"
 #include "QuorvCore/Catalogue/LibrarySnapshot.h"
 #include "QuorvCore/Support/Cancelled.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <mutex>
@@ -179,13 +181,117 @@ TEST(IndexEngine, NetworkSourcesArePreparedTwoAtATimeInNameOrder)
     EXPECT_EQ(byShare["S5"].closedBefore, (std::set<std::string>{"S1", "S2", "S3", "S4"}));
     EXPECT_EQ(listings.back().share, "S5");
     std::set<std::string> rootsWithClips;
-    for (const Clip& clip : f.catalogue().snapshot().clips)
+    const LibrarySnapshot snapshot = f.catalogue().snapshot();
+    for (const Clip& clip : snapshot.clips)
         rootsWithClips.insert(clip.rootID);
     EXPECT_EQ(rootsWithClips.size(), 5u);
     const IndexProgress last = f.reports().back();
     EXPECT_EQ(last.discovered, 5);
     EXPECT_EQ(last.total, 5);
     EXPECT_TRUE(last.scanWarnings.empty());
+}
+
+TEST(IndexEngine, AReportWhoseSnapshotFailsStillCountsForTheThrottle)
+{
+    IndexingFixture f;
+    f.writeFile("Footage/sub1/a.txt");
+    f.writeFile("Footage/sub2/b.txt");
+    f.connect("Footage");
+    auto clock = std::make_shared<std::atomic<double>>(10.0);
+    f.options.uptime = [clock] { return clock->load(); };
+    // A clip row that cannot be decoded makes every snapshot fail while it is there.
+    auto pool = std::make_shared<std::unique_ptr<ConnectionPool>>(
+        std::make_unique<ConnectionPool>(f.catalogue().storageURL() / "catalogue.sqlite", ConnectionPool::Options{}));
+    auto setUndecodable = [pool](bool undecodable) {
+        (*pool)->write([&](Connection& db) {
+            if (undecodable) {
+                test::seedRoot(db, "OTHER", false);
+                test::seedClip(db, {.id = "BROKEN", .rootID = "OTHER", .relativePath = "x.mov"});
+                db.execute("UPDATE assets SET size='not a number' WHERE id='BROKEN'");
+            } else {
+                db.execute("UPDATE assets SET size=1 WHERE id='BROKEN'");
+            }
+        });
+    };
+    // Clock per listed folder: the report after "Footage" passes the throttle but its
+    // snapshot fails; the one after "sub1" comes 0.1 s later; the one after "sub2" 0.5 s.
+    const std::map<std::string, double> clockAtListing = {{"Footage", 11.0}, {"sub1", 11.1}, {"sub2", 11.5}};
+    f.options.reads.list = [=, list = ScanReads::fileSystem().list](const fs::path& folder) {
+        const std::string name = folder.filename().string();
+        if (name == "sub1")
+            setUndecodable(false);
+        clock->store(clockAtListing.at(name));
+        return list(folder);
+    };
+    int calls = 0;
+    std::vector<std::string> folderReports;
+    f.engine().run(true, [&](const LibrarySnapshot&, const IndexProgress& progress) {
+        if (++calls == 1)
+            setUndecodable(true);
+        else if (progress.discovering)
+            folderReports.push_back(progress.currentFolder);
+    });
+
+    EXPECT_EQ(folderReports, std::vector<std::string>{"sub2"});
+    (*pool).reset();
+}
+
+TEST(IndexEngine, CancellingWhileALocalSourceIsResolvedEndsTheRunWithoutAReport)
+{
+    SourceIO::Limits limits = IndexingFixture::shortLimits();
+    limits.slotWait = std::chrono::seconds(10);
+    IndexingFixture f("Storage", limits);
+    const LibraryRoot a = f.connect("A");
+    test::HeldCall held;
+    std::jthread holder([&] { f.catalogue().sourceIO().read(a.id, false, std::chrono::seconds(10), held.blocking(0), {}); });
+    ASSERT_TRUE(held.waitStarted());
+
+    std::stop_source stop;
+    std::jthread canceller([&] { stop.request_stop(); });
+    EXPECT_THROW(f.engine().run(true, f.recorder(), stop.get_token()), Cancelled);
+    held.release();
+
+    EXPECT_TRUE(f.reports().empty());
+    EXPECT_FALSE(f.engine().currentProgress());
+    EXPECT_TRUE(f.catalogue().roots()[0].available);
+    EXPECT_EQ(f.catalogue().preparationStatus().scanning, false);
+}
+
+TEST(IndexEngine, CancellingDuringANetworkBatchClosesBothScansAndStartsNoLaterBatch)
+{
+    IndexingFixture f;
+    for (const char* name : {"S1", "S2", "S3"}) {
+        f.writeFile(std::string(name) + "/clip.mov");
+        f.connectShare(name);
+    }
+    auto release = std::make_shared<Gate>();
+    auto bothListing = std::make_shared<std::atomic<int>>(0);
+    auto listedS3 = std::make_shared<std::atomic<bool>>(false);
+    auto listingStarted = std::make_shared<Gate>();
+    f.options.reads.list = [=, list = ScanReads::fileSystem().list](const fs::path& folder) {
+        const std::string name = folder.filename().string();
+        if (name == "S3")
+            *listedS3 = true;
+        if (++*bothListing == 2)
+            listingStarted->open();
+        release->waitFor();
+        return list(folder);
+    };
+    std::stop_source stop;
+    std::jthread canceller([&] {
+        if (listingStarted->waitFor())
+            stop.request_stop();
+    });
+
+    EXPECT_THROW(f.engine().run(true, f.recorder(), stop.get_token()), Cancelled);
+    release->open();
+
+    EXPECT_FALSE(*listedS3);
+    const IndexProgress last = f.reports().back();
+    EXPECT_FALSE(last.running);
+    EXPECT_FALSE(last.discovering);
+    EXPECT_FALSE(f.catalogue().preparationStatus().scanning);
+    EXPECT_FALSE(f.engine().currentProgress());
 }
 
 } // namespace

@@ -92,7 +92,8 @@ std::vector<std::string> IndexingFixture::logLines() const
 
 std::optional<Clip> IndexingFixture::clipAt(const std::string& relativePath) const
 {
-    for (const Clip& clip : catalogue_->snapshot().clips)
+    const LibrarySnapshot snapshot = catalogue_->snapshot();
+    for (const Clip& clip : snapshot.clips)
         if (clip.relativePath == relativePath)
             return clip;
     return std::nullopt;

@@ -71,7 +71,8 @@ TEST(SourceScan, WalksBreadthFirstInNameOrderAndCataloguesOnlyVisibleVideoFiles)
             listed.push_back(report.currentFolder);
     EXPECT_EQ(listed, (std::vector<std::string>{"Footage", "sub1", "sub2", "sub1/deep"}));
     std::vector<std::string> folders;
-    for (const LibraryDirectory& directory : f.catalogue().snapshot().directories)
+    const LibrarySnapshot snapshot = f.catalogue().snapshot();
+    for (const LibraryDirectory& directory : snapshot.directories)
         folders.push_back(directory.relativePath);
     std::sort(folders.begin(), folders.end());
     EXPECT_EQ(folders, (std::vector<std::string>{"", "sub1", "sub1/deep", "sub2"}));

@@ -32,14 +32,19 @@ std::optional<IndexProgress> EngineState::currentProgress() const
     return progress_;
 }
 
-void EngineState::beginRun(std::unordered_set<std::string> initialAssetIDs)
+void EngineState::beginRun()
 {
     std::lock_guard lock(mutex_);
     discoveryFinished_ = false;
     progress_ = IndexProgress{};
     progress_.discovering = true;
     progress_.running = true;
-    initialAssetIDs_ = std::move(initialAssetIDs);
+}
+
+void EngineState::setInitialAssetIDs(std::unordered_set<std::string> ids)
+{
+    std::lock_guard lock(mutex_);
+    initialAssetIDs_ = std::move(ids);
 }
 
 void EngineState::editProgress(const std::function<void(IndexProgress&)>& change)

@@ -27,9 +27,11 @@ public:
     // A copy of the progress while a run goes on, otherwise nothing.
     std::optional<IndexProgress> currentProgress() const;
 
-    // Starts a run's progress (both flags set, everything else zero) over the clips present
-    // at its start, and clears discoveryFinished.
-    void beginRun(std::unordered_set<std::string> initialAssetIDs);
+    // Starts a run's progress (both flags set, everything else zero) and clears
+    // discoveryFinished.
+    void beginRun();
+    // The clips present at the start of the run, which addedThisRun leaves out.
+    void setInitialAssetIDs(std::unordered_set<std::string> ids);
 
     // Runs `change` on the progress under the lock.
     void editProgress(const std::function<void(IndexProgress&)>& change);

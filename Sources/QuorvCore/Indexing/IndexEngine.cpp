@@ -75,13 +75,12 @@ void IndexEngine::run(bool discover, const Update& update, std::stop_token stop)
 {
     RunAdmission admission(state_);
     catalogue_.recoverInterruptedWork();
+    state_.beginRun();
+    const LibrarySnapshot initial = catalogue_.snapshot();
     std::unordered_set<std::string> initialAssetIDs;
-    {
-        const LibrarySnapshot snapshot = catalogue_.snapshot();
-        for (const Clip& clip : snapshot.clips)
-            initialAssetIDs.insert(clip.id);
-    }
-    state_.beginRun(std::move(initialAssetIDs));
+    for (const Clip& clip : initial.clips)
+        initialAssetIDs.insert(clip.id);
+    state_.setInitialAssetIDs(std::move(initialAssetIDs));
     const double started = state_.uptime();
     const std::vector<LibraryRoot> roots = catalogue_.roots();
 
