@@ -187,7 +187,7 @@ int main(int argc, char** argv)
                 handOff / static_cast<double>(firstReadCount) * 1e6);
     std::printf("  reconciliation writes alone:                 %8.2f s (rescan: %.2f s)\n", reconcileFirst,
                 reconcileAgain);
-    std::printf("  rest (ordering, folder records, bookkeeping):%8.2f s\n",
+    std::printf("  rest (difference of the above; noisy):      %8.2f s\n",
                 firstScan - firstReads - handOff - reconcileFirst);
     std::printf("  rescan's file-system work:                   %8.2f s\n", rescanReads);
 
