@@ -12,6 +12,7 @@
 #include "QuorvCore/Indexing/ClipPreparer.h"
 #include "QuorvCore/Indexing/EngineState.h"
 #include "QuorvCore/Indexing/ProgressThrottle.h"
+#include "QuorvCore/Indexing/RangeInspector.h"
 #include "QuorvCore/Indexing/ScanReads.h"
 #include "QuorvCore/Indexing/SourceScanner.h"
 #include "QuorvCore/Media/MediaProcessor.h"
@@ -75,6 +76,15 @@ public:
     // Cancelled, or the file system's error.
     FileStamp stamp(const std::filesystem::path& file, const LibraryRoot& root, std::stop_token stop) const;
 
+    // The window's range inspection: 24 stills of the range, only its newest folder kept.
+    // Runs beside preparation runs; see RangeInspector for its errors.
+    std::vector<PreviewFrame> inspectRange(const Clip& clip, MediaTimeRange range, std::stop_token stop = {})
+    {
+        return ranges_.inspect(clip, range, std::move(stop));
+    }
+    // Agent range jobs reserve their folders through it.
+    RangeInspector& rangeInspector() noexcept { return ranges_; }
+
 private:
     // Resolves the local sources one after another; source failures become warnings.
     std::vector<SourceFolder> resolveLocalSources(const std::vector<LibraryRoot>& roots, std::stop_token stop);
@@ -97,6 +107,7 @@ private:
     const Options options_;
     const ClipPreparer::Settings preparation_;
     EngineState state_;
+    RangeInspector ranges_{catalogue_};
 };
 
 } // namespace quorv
