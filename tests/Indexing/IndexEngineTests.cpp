@@ -191,6 +191,32 @@ TEST(IndexEngine, NetworkSourcesArePreparedTwoAtATimeInNameOrder)
     EXPECT_TRUE(last.scanWarnings.empty());
 }
 
+TEST(IndexEngine, ANetworkSourceThatFailsIsAWarningAndItsSiblingAndLaterBatchesGoOn)
+{
+    IndexingFixture f;
+    std::vector<LibraryRoot> shares;
+    for (const char* name : {"S1", "S2", "S3"}) {
+        f.writeFile(std::string(name) + "/clip.mov");
+        shares.push_back(f.connectShare(name));
+    }
+    // Another read holds S1 for longer than its look-up waits.
+    test::HeldCall held;
+    std::jthread holder(
+        [&] { f.catalogue().sourceIO().read(shares[0].id, true, std::chrono::seconds(10), held.blocking(0), {}); });
+    ASSERT_TRUE(held.waitStarted());
+
+    f.engine().run(true, f.recorder());
+    held.release();
+
+    EXPECT_EQ(f.reports().back().scanWarnings,
+              std::vector<std::string>{"S1: Work is already running. Poll the existing job or retry shortly."});
+    std::set<std::string> rootsWithClips;
+    const LibrarySnapshot snapshot = f.catalogue().snapshot();
+    for (const Clip& clip : snapshot.clips)
+        rootsWithClips.insert(clip.rootID);
+    EXPECT_EQ(rootsWithClips, (std::set<std::string>{shares[1].id, shares[2].id}));
+}
+
 TEST(IndexEngine, AReportWhoseSnapshotFailsStillCountsForTheThrottle)
 {
     IndexingFixture f;
