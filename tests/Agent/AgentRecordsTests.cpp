@@ -3,6 +3,7 @@
 // pages, plus the number and timecode forms they use.
 #include "QuorvCore/Agent/AgentAddresses.h"
 #include "QuorvCore/Agent/ClipRecord.h"
+#include "QuorvCore/Agent/JobResult.h"
 #include "QuorvCore/Agent/SearchResponse.h"
 #include "QuorvCore/Agent/ShotlistResult.h"
 #include "QuorvCore/Agent/Stats.h"
@@ -119,6 +120,31 @@ TEST(AgentRecords, FrameRecordsTakeTheJobAddressFormForJobStills)
     const PreviewFrame frame{"F", "CLIP", 0, 1, 1.04, "ranges/CLIP/1-X/frame-00.jpg"};
     EXPECT_EQ(FrameRecord(frame).uri, "quorv://clip/CLIP/frame/F");
     EXPECT_EQ(FrameRecord(frame, "JOB").uri, "quorv://job/JOB/frame/F");
+}
+
+TEST(AgentRecords, JobsEqualTheHandWrittenRecords)
+{
+    LibraryJob range;
+    range.id = "JOB";
+    range.kind = "range";
+    range.state = "completed";
+    range.clipID = "CLIP";
+    range.revision = 3;
+    range.start = 10;
+    range.end = 12.5;
+    range.frames = {{"R0", "CLIP", 0, 10, 10.08, "ranges/CLIP/3-X/frame-00.jpg"},
+                    {"R1", "CLIP", 1, 11.25, 11.24, "ranges/CLIP/3-X/frame-01.jpg"}};
+    expectGolden(JobResult(range), "job-range.json");
+
+    LibraryJob refresh;
+    refresh.id = "REFRESH";
+    refresh.kind = "refresh";
+    refresh.state = "failed";
+    refresh.message = "source_offline: The source is offline.";
+    refresh.progress = 3;
+    refresh.total = 5;
+    refresh.warnings = {"Share: Could not read Day 1"};
+    expectGolden(JobResult(refresh), "job-refresh-failed.json");
 }
 
 TEST(AgentRecords, TimecodesOfStills)

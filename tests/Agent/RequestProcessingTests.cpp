@@ -1,6 +1,7 @@
 #include "QuorvCore/Agent/QuorvMCP.h"
 #include "QuorvCore/Agent/ToolResults.h"
 #include "QuorvCore/Catalogue/ContentAccessError.h"
+#include "QuorvCore/Search/VisualError.h"
 #include "QuorvCore/Support/Cancelled.h"
 #include "QuorvCore/Support/LibraryWorkError.h"
 
@@ -154,6 +155,12 @@ TEST(ToolCalls, FailuresBecomeErrorResultsWithoutStructuredContent)
     handlers.tools["list_shotlists"] = [](const Json&, std::stop_token) -> ToolOutput {
         throw std::runtime_error("Enter a name to save this item.");
     };
+    handlers.tools["search_library"] = [](const Json&, std::stop_token) -> ToolOutput {
+        throw VisualError(VisualError::Code::notPrepared);
+    };
+    handlers.tools["list_collections"] = [](const Json&, std::stop_token) -> ToolOutput {
+        throw VisualError(VisualError::Code::alreadyPreparing);
+    };
     struct Case {
         const char* name;
         Json params;
@@ -170,6 +177,10 @@ TEST(ToolCalls, FailuresBecomeErrorResultsWithoutStructuredContent)
          ContentAccessError(ContentAccessError::Code::previewNotReady).what()},
         {"error without code", {{"name", "list_shotlists"}, {"arguments", nullptr}}, "invalid_request",
          "Enter a name to save this item."},
+        {"visual index", {{"name", "search_library"}}, "visual_index_not_ready",
+         VisualError(VisualError::Code::notPrepared).what()},
+        {"visual preparation running", {{"name", "list_collections"}}, "busy",
+         VisualError(VisualError::Code::alreadyPreparing).what()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

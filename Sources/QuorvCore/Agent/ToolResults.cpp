@@ -1,6 +1,7 @@
 #include "QuorvCore/Agent/ToolResults.h"
 
 #include "QuorvCore/Catalogue/ContentAccessError.h"
+#include "QuorvCore/Search/VisualError.h"
 #include "QuorvCore/Support/Base64.h"
 #include "QuorvCore/Support/JSONWriter.h"
 #include "QuorvCore/Support/LibraryWorkError.h"
@@ -30,6 +31,8 @@ std::string errorCode(const std::exception& error)
         return std::string(access->rawValue());
     if (const auto* work = dynamic_cast<const LibraryWorkError*>(&error))
         return std::string(work->rawValue());
+    if (const auto* visual = dynamic_cast<const VisualError*>(&error))
+        return std::string(visual->agentCode());
     return "invalid_request";
 }
 
