@@ -6,6 +6,7 @@
 #include "LibraryCalls.h"
 
 #include "QuorvCore/Agent/LibraryHandlers.h"
+#include "QuorvCore/Search/RetrievalService.h"
 
 #include "Catalogue/OrganizationFixture.h"
 
@@ -16,7 +17,9 @@ protected:
     void SetUp() override
     {
         OrganizationTest::SetUp();
-        handlers_ = QuorvMCP::libraryHandlers(*catalogue_, modelFolder_.path() / "no-model");
+        const std::filesystem::path noModel = modelFolder_.path() / "no-model";
+        retrieval_ = std::make_unique<RetrievalService>(*catalogue_, RetrievalOptions{noModel});
+        handlers_ = QuorvMCP::libraryHandlers(*retrieval_, noModel);
     }
 
     nlohmann::json call(const std::string& tool, const nlohmann::json& arguments = nlohmann::json::object())
@@ -25,6 +28,7 @@ protected:
     }
 
     TempDir modelFolder_;
+    std::unique_ptr<RetrievalService> retrieval_;
     MCPHandlers handlers_;
 };
 

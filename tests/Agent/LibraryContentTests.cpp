@@ -1,9 +1,10 @@
 // The clip tools over a library prepared from real generated video: the attached contact
 // sheet and still are JPEG files that decode, and the records carry the real media facts.
 #include "LibraryCalls.h"
-#include "PreparedLibrary.h"
+#include "GeneratedLibrary.h"
 
 #include "QuorvCore/Agent/LibraryHandlers.h"
+#include "QuorvCore/Search/RetrievalService.h"
 #include "TestSupport/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +33,12 @@ std::optional<std::pair<int, int>> decodedSize(const std::string& jpeg)
 
 TEST(LibraryContent, ToolsAttachDecodableStillsOfPreparedClips)
 {
-    PreparedLibrary library;
+    GeneratedLibrary library;
     library.addFile(testPatternClip(2.0, 320, 180, "pattern.mp4"), "Day 1/harbour.mp4");
     library.scan();
     library.prepare();
-    const MCPHandlers handlers = QuorvMCP::libraryHandlers(library.catalogue(), library.storage() / "no-model");
+    RetrievalService retrieval(library.catalogue(), {library.modelFolder()});
+    const MCPHandlers handlers = QuorvMCP::libraryHandlers(retrieval, library.modelFolder());
     const std::string clipID = library.clipID("Day 1/harbour.mp4");
 
     const nlohmann::json sheet = callTool(handlers, "get_contact_sheet", {{"clip_id", clipID}});

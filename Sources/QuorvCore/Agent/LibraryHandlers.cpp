@@ -5,8 +5,10 @@
 #include "QuorvCore/Agent/FindFootagePrompt.h"
 #include "QuorvCore/Agent/LibraryStatistics.h"
 #include "QuorvCore/Agent/OrganisationTools.h"
+#include "QuorvCore/Agent/SearchTool.h"
 #include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Search/CLIPEncoder.h"
+#include "QuorvCore/Search/RetrievalService.h"
 
 #include <utility>
 
@@ -25,11 +27,15 @@ ToolHandler catalogueTool(Catalogue& catalogue, Tool tool)
 
 } // namespace
 
-MCPHandlers libraryHandlers(Catalogue& catalogue, std::filesystem::path modelFolder)
+MCPHandlers libraryHandlers(RetrievalService& retrieval, std::filesystem::path modelFolder)
 {
+    Catalogue& catalogue = retrieval.catalogue();
     MCPHandlers handlers;
     handlers.tools["library_stats"] = [&catalogue, modelFolder](const Json&, std::stop_token) {
         return ToolOutput{stats(catalogue, CLIPEncoder::available(modelFolder)), {}};
+    };
+    handlers.tools["search_library"] = [&retrieval](const Json& arguments, std::stop_token stop) {
+        return searchLibrary(retrieval, arguments, stop);
     };
     handlers.tools["get_clip_metadata"] = catalogueTool(catalogue, clipMetadata);
     handlers.tools["get_contact_sheet"] = catalogueTool(catalogue, contactSheet);

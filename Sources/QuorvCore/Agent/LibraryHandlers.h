@@ -9,12 +9,13 @@
 
 namespace quorv {
 
-class Catalogue;
+class RetrievalService;
 
 namespace QuorvMCP {
 
-// `modelFolder` is where the statistics look for the visual-search model files.
-MCPHandlers libraryHandlers(Catalogue& catalogue, std::filesystem::path modelFolder);
+// Tools over the retrieval service and its catalogue. `modelFolder` is the folder the
+// service reads its visual-search model from, which the statistics report on.
+MCPHandlers libraryHandlers(RetrievalService& retrieval, std::filesystem::path modelFolder);
 
 } // namespace QuorvMCP
 } // namespace quorv

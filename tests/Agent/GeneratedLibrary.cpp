@@ -1,29 +1,34 @@
-#include "PreparedLibrary.h"
+#include "GeneratedLibrary.h"
 
 #include "QuorvCore/Media/MediaProcessor.h"
 #include "QuorvCore/SourceAccess/FileStamping.h"
+#include "TestSupport/Fixtures.h"
 
 #include <stdexcept>
 
 namespace quorv::test {
 
-PreparedLibrary::PreparedLibrary()
+GeneratedLibrary::GeneratedLibrary()
     : storage_(dir_ / "Storage")
     , footage_(dir_ / "Footage")
+    , modelFolder_(dir_ / "CLIP")
 {
     std::filesystem::create_directories(footage_);
+    std::filesystem::create_directories(modelFolder_);
+    for (const char* file : {"tiny/ImageEncoder.safetensors", "tiny/TextEncoder.safetensors", "vocab.json", "merges.txt"})
+        std::filesystem::create_symlink(sharedPath("clip") / file, modelFolder_ / std::filesystem::path(file).filename());
     catalogue_ = std::make_unique<Catalogue>(storage_);
     rootID_ = catalogue_->addRoot(footage_).id;
 }
 
-void PreparedLibrary::addFile(const std::filesystem::path& file, const std::string& relativePath)
+void GeneratedLibrary::addFile(const std::filesystem::path& file, const std::string& relativePath)
 {
     const std::filesystem::path target = footage_ / relativePath;
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing);
 }
 
-void PreparedLibrary::scan()
+void GeneratedLibrary::scan()
 {
     const std::string scanID = catalogue_->beginScan(rootID_);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(footage_))
@@ -33,7 +38,7 @@ void PreparedLibrary::scan()
     catalogue_->finishScan(rootID_, scanID, true);
 }
 
-void PreparedLibrary::prepare(int limit)
+void GeneratedLibrary::prepare(int limit)
 {
     const MediaProcessor processor;
     for (int prepared = 0; prepared < limit; ++prepared) {
@@ -50,7 +55,7 @@ void PreparedLibrary::prepare(int limit)
     }
 }
 
-std::string PreparedLibrary::clipID(const std::string& relativePath) const
+std::string GeneratedLibrary::clipID(const std::string& relativePath) const
 {
     for (const Clip& clip : catalogue_->snapshot().clips)
         if (clip.relativePath == relativePath)

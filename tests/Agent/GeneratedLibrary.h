@@ -1,7 +1,8 @@
 // A real library for the agent tests: a footage folder of ffmpeg-made clips, connected to a
 // catalogue in its own storage folder, scanned completely, and prepared clip by clip with
 // the media processor (metadata, twelve stills and a contact sheet under
-// "previews/<clip id>/r<revision>"), the way a preparation run leaves it.
+// "previews/<clip id>/r<revision>"), the way a preparation run leaves it. The tiny CLIP model
+// of the shared reference data stands by for visual search.
 #pragma once
 
 #include "QuorvCore/Catalogue/Catalogue.h"
@@ -13,9 +14,9 @@
 
 namespace quorv::test {
 
-class PreparedLibrary {
+class GeneratedLibrary {
 public:
-    PreparedLibrary();
+    GeneratedLibrary();
 
     // Copies the file into the footage folder (intermediate folders made).
     void addFile(const std::filesystem::path& file, const std::string& relativePath);
@@ -28,6 +29,8 @@ public:
     const std::filesystem::path& storage() const { return storage_; }
     const std::filesystem::path& footage() const { return footage_; }
     const std::string& rootID() const { return rootID_; }
+    // A model folder holding links to the shared tiny CLIP model and its tokenizer files.
+    const std::filesystem::path& modelFolder() const { return modelFolder_; }
     // The id of the live clip at that relative path; throws when there is none.
     std::string clipID(const std::string& relativePath) const;
 
@@ -35,6 +38,7 @@ private:
     TempDir dir_;
     std::filesystem::path storage_;
     std::filesystem::path footage_;
+    std::filesystem::path modelFolder_;
     std::unique_ptr<Catalogue> catalogue_;
     std::string rootID_;
 };
