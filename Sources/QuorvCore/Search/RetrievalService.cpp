@@ -2,6 +2,7 @@
 
 #include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Catalogue/ContentAccessError.h"
+#include "QuorvCore/Indexing/IndexEngine.h"
 #include "QuorvCore/Search/VisualError.h"
 #include "QuorvCore/Support/Cancelled.h"
 #include "QuorvCore/Support/Unicode.h"
@@ -37,12 +38,27 @@ struct ClipToPrepare {
 
 } // namespace
 
+RetrievalService::RetrievalService(Catalogue& catalogue, IndexEngine& engine, RetrievalOptions options)
+    : RetrievalService(catalogue, nullptr, &engine, std::move(options))
+{
+}
+
 RetrievalService::RetrievalService(Catalogue& catalogue, RetrievalOptions options)
+    : RetrievalService(catalogue, std::make_unique<IndexEngine>(catalogue), nullptr, std::move(options))
+{
+}
+
+RetrievalService::RetrievalService(Catalogue& catalogue, std::unique_ptr<IndexEngine> ownEngine, IndexEngine* engine,
+                                   RetrievalOptions options)
     : catalogue_(catalogue)
+    , ownEngine_(std::move(ownEngine))
+    , jobs_(catalogue, engine ? *engine : *ownEngine_)
     , modelFolder_(std::move(options.modelFolder))
     , encoder_(modelFolder_)
 {
 }
+
+RetrievalService::~RetrievalService() = default;
 
 bool RetrievalService::preparing() const
 {

@@ -1,16 +1,19 @@
 // The one search service of the process: metadata and visual searches, and the visual-search
 // preparation that embeds every still still lacking an embedding. It owns the CLIP encoder,
-// so every text and image encoding of the process runs one at a time on it.
+// so every text and image encoding of the process runs one at a time on it, and the registry
+// of agent jobs, which runs on the application's indexing engine.
 #pragma once
 
 #include "QuorvCore/Catalogue/SearchFilters.h"
 #include "QuorvCore/Catalogue/SearchHit.h"
+#include "QuorvCore/Indexing/LibraryJobs.h"
 #include "QuorvCore/Search/CLIPEncoder.h"
 #include "QuorvCore/Search/VisualProgress.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string_view>
@@ -19,6 +22,7 @@
 namespace quorv {
 
 class Catalogue;
+class IndexEngine;
 
 struct RetrievalOptions {
     // Where the CLIP model and tokenizer files are read from.
@@ -31,12 +35,18 @@ public:
     // each call to return.
     using ProgressCallback = std::function<void(const VisualProgress&)>;
 
-    // Nothing is loaded until the first encoding. The catalogue must outlive the service.
+    // Nothing is loaded until the first encoding. Agent jobs run on `engine`, which the window
+    // shares so that its runs and agent refreshes never overlap; without one the service makes
+    // an engine of its own. The catalogue and a given engine must outlive the service.
+    RetrievalService(Catalogue& catalogue, IndexEngine& engine, RetrievalOptions options = {});
     explicit RetrievalService(Catalogue& catalogue, RetrievalOptions options = {});
+    ~RetrievalService();
     RetrievalService(const RetrievalService&) = delete;
     RetrievalService& operator=(const RetrievalService&) = delete;
 
     Catalogue& catalogue() const noexcept { return catalogue_; }
+    // The registry of agent refresh and range jobs; lives as long as the service.
+    LibraryJobs& jobs() noexcept { return jobs_; }
     // True while a preparation runs.
     bool preparing() const;
 
@@ -58,7 +68,13 @@ public:
     void prepareVisual(const ProgressCallback& update, std::stop_token stop = {});
 
 private:
+    RetrievalService(Catalogue& catalogue, std::unique_ptr<IndexEngine> ownEngine, IndexEngine* engine,
+                     RetrievalOptions options);
+
     Catalogue& catalogue_;
+    // Set only when no engine was given; declared before the jobs that run on it.
+    std::unique_ptr<IndexEngine> ownEngine_;
+    LibraryJobs jobs_;
     const std::filesystem::path modelFolder_;
     CLIPEncoder encoder_;
 
