@@ -10,6 +10,7 @@
 #include "QuorvCore/Support/LibraryWorkError.h"
 #include "QuorvCore/Support/Uuid.h"
 
+#include <condition_variable>
 #include <utility>
 
 namespace quorv {

@@ -16,7 +16,6 @@
 #include "QuorvCore/Media/MediaProcessor.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
