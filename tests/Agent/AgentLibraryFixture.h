@@ -5,8 +5,7 @@
 
 #include "LibraryCalls.h"
 
-#include "QuorvCore/Agent/LibraryHandlers.h"
-#include "QuorvCore/Search/RetrievalService.h"
+#include "AgentServices.h"
 
 #include "Catalogue/OrganizationFixture.h"
 
@@ -17,9 +16,8 @@ protected:
     void SetUp() override
     {
         OrganizationTest::SetUp();
-        const std::filesystem::path noModel = modelFolder_.path() / "no-model";
-        retrieval_ = std::make_unique<RetrievalService>(*catalogue_, RetrievalOptions{noModel});
-        handlers_ = QuorvMCP::libraryHandlers(*retrieval_, noModel);
+        services_ = std::make_unique<AgentServices>(*catalogue_, modelFolder_.path() / "no-model");
+        handlers_ = services_->handlers;
     }
 
     nlohmann::json call(const std::string& tool, const nlohmann::json& arguments = nlohmann::json::object())
@@ -28,7 +26,7 @@ protected:
     }
 
     TempDir modelFolder_;
-    std::unique_ptr<RetrievalService> retrieval_;
+    std::unique_ptr<AgentServices> services_;
     MCPHandlers handlers_;
 };
 

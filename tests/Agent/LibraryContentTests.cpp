@@ -1,10 +1,9 @@
 // The clip tools over a library prepared from real generated video: the attached contact
 // sheet and still are JPEG files that decode, and the records carry the real media facts.
+#include "AgentServices.h"
 #include "LibraryCalls.h"
 #include "GeneratedLibrary.h"
 
-#include "QuorvCore/Agent/LibraryHandlers.h"
-#include "QuorvCore/Search/RetrievalService.h"
 #include "TestSupport/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +36,8 @@ TEST(LibraryContent, ToolsAttachDecodableStillsOfPreparedClips)
     library.addFile(testPatternClip(2.0, 320, 180, "pattern.mp4"), "Day 1/harbour.mp4");
     library.scan();
     library.prepare();
-    RetrievalService retrieval(library.catalogue(), {library.modelFolder()});
-    const MCPHandlers handlers = QuorvMCP::libraryHandlers(retrieval, library.modelFolder());
+    AgentServices services(library.catalogue(), library.modelFolder());
+    const MCPHandlers& handlers = services.handlers;
     const std::string clipID = library.clipID("Day 1/harbour.mp4");
 
     const nlohmann::json sheet = callTool(handlers, "get_contact_sheet", {{"clip_id", clipID}});

@@ -1,11 +1,10 @@
 // search_library over a library of 45 real generated clips: paging, the order of its checks
 // around the change counter, the blank visual query, and visual search with the tiny CLIP
 // model once the stills of three prepared clips are embedded.
+#include "AgentServices.h"
 #include "GeneratedLibrary.h"
 #include "LibraryCalls.h"
 
-#include "QuorvCore/Agent/LibraryHandlers.h"
-#include "QuorvCore/Search/RetrievalService.h"
 #include "TestSupport/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +22,14 @@ protected:
         for (int i = 0; i < 45; ++i)
             library_.addFile(clip, fmt::format("Reel/shot-{:02}.mp4", i));
         library_.scan();
-        retrieval_ = std::make_unique<RetrievalService>(library_.catalogue(), RetrievalOptions{library_.modelFolder()});
-        handlers_ = QuorvMCP::libraryHandlers(*retrieval_, library_.modelFolder());
+        services_ = std::make_unique<AgentServices>(library_.catalogue(), library_.modelFolder());
+        handlers_ = services_->handlers;
     }
 
     nlohmann::json search(const nlohmann::json& arguments) { return callTool(handlers_, "search_library", arguments); }
 
     GeneratedLibrary library_;
-    std::unique_ptr<RetrievalService> retrieval_;
+    std::unique_ptr<AgentServices> services_;
     MCPHandlers handlers_;
 };
 
@@ -106,7 +105,7 @@ TEST_F(SearchLibraryTest, ChecksTheGenerationBeforeItsOwnArguments)
 TEST_F(SearchLibraryTest, VisualSearchRanksPreparedClipsByTheirBestStill)
 {
     library_.prepare(3);
-    retrieval_->prepareVisual([](const VisualProgress&) {});
+    services_->retrieval.prepareVisual([](const VisualProgress&) {});
     const std::int64_t generation = library_.catalogue().generation();
 
     const nlohmann::json result = search({{"mode", "visual"}, {"query", "a test pattern"}, {"limit", 2}});

@@ -8,6 +8,7 @@
 #include "QuorvCore/Agent/ToolResults.h"
 #include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Catalogue/ContentAccessError.h"
+#include "QuorvCore/Indexing/LibraryJobs.h"
 #include "QuorvCore/Search/CLIPEncoder.h"
 #include "QuorvCore/Support/Base64.h"
 #include "QuorvCore/Support/RawURL.h"
@@ -114,10 +115,30 @@ Json readClipResource(const std::string& uri, const std::vector<std::string>& pi
     return imageContent(uri, readPreview(catalogue, *path, clip.id, clip.revision));
 }
 
-Json read(const std::string& uri, const Catalogue& catalogue, const std::filesystem::path& modelFolder)
+Json readJobResource(const std::string& uri, const std::vector<std::string>& pieces, const Catalogue& catalogue,
+                     const LibraryJobs& jobs)
+{
+    if (pieces.size() != 3 || pieces[1] != "frame")
+        invalidParams("Unknown job resource");
+    const LibraryJob job = jobs.get(pieces[0]);
+    const PreviewFrame* still = nullptr;
+    for (const PreviewFrame& frame : job.frames)
+        if (frame.id == pieces[2]) {
+            still = &frame;
+            break;
+        }
+    if (!job.clipID || !job.revision || !still)
+        invalidParams("Unknown range frame");
+    return imageContent(uri, readPreview(catalogue, still->path, *job.clipID, *job.revision));
+}
+
+Json read(const std::string& uri, const Catalogue& catalogue, const LibraryJobs& jobs,
+          const std::filesystem::path& modelFolder)
 {
     if (uri == kStatsURI)
         return textContent(uri, stats(catalogue, CLIPEncoder::available(modelFolder)));
+    if (const std::optional<std::vector<std::string>> jobPieces = pathPieces(uri, "job"))
+        return readJobResource(uri, *jobPieces, catalogue, jobs);
     const std::optional<std::vector<std::string>> clipPieces = pathPieces(uri, "clip");
     if (!clipPieces)
         invalidParams("Unknown resource");
@@ -137,12 +158,13 @@ Json listResources()
              }})}};
 }
 
-Json readResource(const Json& params, const Catalogue& catalogue, const std::filesystem::path& modelFolder)
+Json readResource(const Json& params, const Catalogue& catalogue, const LibraryJobs& jobs,
+                  const std::filesystem::path& modelFolder)
 {
     if (!params.is_object() || !params.contains("uri") || !params["uri"].is_string())
         invalidParams("Supply the resource uri");
     try {
-        return read(params["uri"].get<std::string>(), catalogue, modelFolder);
+        return read(params["uri"].get<std::string>(), catalogue, jobs, modelFolder);
     } catch (const ContentAccessError& error) {
         throw MCPError(MCPError::Kind::invalidRequest, std::string(error.rawValue()) + ": " + error.what());
     }

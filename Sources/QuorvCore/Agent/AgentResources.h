@@ -21,6 +21,7 @@
 namespace quorv {
 
 class Catalogue;
+class LibraryJobs;
 
 namespace QuorvMCP {
 
@@ -29,7 +30,7 @@ nlohmann::json listResources();
 
 // {"contents": [one content]} for {"uri": …}; the uri is echoed exactly as received.
 // `modelFolder` is where the statistics look for the visual-search model files.
-nlohmann::json readResource(const nlohmann::json& params, const Catalogue& catalogue,
+nlohmann::json readResource(const nlohmann::json& params, const Catalogue& catalogue, const LibraryJobs& jobs,
                             const std::filesystem::path& modelFolder);
 
 } // namespace QuorvMCP

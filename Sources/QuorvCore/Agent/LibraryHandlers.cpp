@@ -3,10 +3,12 @@
 #include "QuorvCore/Agent/AgentResources.h"
 #include "QuorvCore/Agent/ClipTools.h"
 #include "QuorvCore/Agent/FindFootagePrompt.h"
+#include "QuorvCore/Agent/JobTools.h"
 #include "QuorvCore/Agent/LibraryStatistics.h"
 #include "QuorvCore/Agent/OrganisationTools.h"
 #include "QuorvCore/Agent/SearchTool.h"
 #include "QuorvCore/Catalogue/Catalogue.h"
+#include "QuorvCore/Indexing/LibraryJobs.h"
 #include "QuorvCore/Search/CLIPEncoder.h"
 #include "QuorvCore/Search/RetrievalService.h"
 
@@ -27,7 +29,7 @@ ToolHandler catalogueTool(Catalogue& catalogue, Tool tool)
 
 } // namespace
 
-MCPHandlers libraryHandlers(RetrievalService& retrieval, std::filesystem::path modelFolder)
+MCPHandlers libraryHandlers(RetrievalService& retrieval, LibraryJobs& jobs, std::filesystem::path modelFolder)
 {
     Catalogue& catalogue = retrieval.catalogue();
     MCPHandlers handlers;
@@ -45,10 +47,18 @@ MCPHandlers libraryHandlers(RetrievalService& retrieval, std::filesystem::path m
     handlers.tools["list_shotlists"] = catalogueTool(catalogue, [](Catalogue& c, const Json&) { return listShotlists(c); });
     handlers.tools["get_shotlist"] = catalogueTool(catalogue, shotlist);
     handlers.tools["create_shotlist"] = catalogueTool(catalogue, createShotlist);
+    handlers.tools["refresh_library"] = [&jobs](const Json&, std::stop_token) { return refreshLibrary(jobs); };
+    handlers.tools["inspect_clip_range"] = [&catalogue, &jobs](const Json& arguments, std::stop_token) {
+        return inspectClipRange(catalogue, jobs, arguments);
+    };
+    handlers.tools["get_library_job"] = [&catalogue, &jobs](const Json& arguments, std::stop_token) {
+        return libraryJob(catalogue, jobs, arguments);
+    };
+    handlers.stopJobs = [&jobs] { jobs.stop(); };
 
     handlers.methods["resources/list"] = [](const Json&, std::stop_token) { return listResources(); };
-    handlers.methods["resources/read"] = [&catalogue, modelFolder](const Json& params, std::stop_token) {
-        return readResource(params, catalogue, modelFolder);
+    handlers.methods["resources/read"] = [&catalogue, &jobs, modelFolder](const Json& params, std::stop_token) {
+        return readResource(params, catalogue, jobs, modelFolder);
     };
     handlers.methods["prompts/list"] = [](const Json&, std::stop_token) { return listPrompts(); };
     handlers.methods["prompts/get"] = [](const Json& params, std::stop_token) { return getPrompt(params); };
