@@ -29,9 +29,10 @@ ToolHandler catalogueTool(Catalogue& catalogue, Tool tool)
 
 } // namespace
 
-MCPHandlers libraryHandlers(RetrievalService& retrieval, LibraryJobs& jobs, std::filesystem::path modelFolder)
+MCPHandlers libraryHandlers(RetrievalService& retrieval, std::filesystem::path modelFolder)
 {
     Catalogue& catalogue = retrieval.catalogue();
+    LibraryJobs& jobs = retrieval.jobs();
     MCPHandlers handlers;
     handlers.tools["library_stats"] = [&catalogue, modelFolder](const Json&, std::stop_token) {
         return ToolOutput{stats(catalogue, CLIPEncoder::available(modelFolder)), {}};

@@ -9,15 +9,14 @@
 
 namespace quorv {
 
-class LibraryJobs;
 class RetrievalService;
 
 namespace QuorvMCP {
 
-// Tools over the retrieval service, its catalogue and the agent job registry, which the
+// Tools over the retrieval service, its catalogue and its agent job registry, which the
 // table's stopJobs stops. `modelFolder` is the folder the service reads its visual-search
 // model from, which the statistics report on.
-MCPHandlers libraryHandlers(RetrievalService& retrieval, LibraryJobs& jobs, std::filesystem::path modelFolder);
+MCPHandlers libraryHandlers(RetrievalService& retrieval, std::filesystem::path modelFolder);
 
 } // namespace QuorvMCP
 } // namespace quorv
