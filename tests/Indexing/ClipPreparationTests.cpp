@@ -93,6 +93,30 @@ TEST(ClipPreparation, FullRunLeavesOneRevisionFolderPerClipAndARescanReplacesIt)
     EXPECT_TRUE(f.stagingFolders().empty());
 }
 
+TEST(ClipPreparation, PreparingTheSameRevisionAgainReplacesItsFolderWhole)
+{
+    IndexingFixture f;
+    f.copyVideo(test::testPatternClip(2.0), "Footage/a.mp4");
+    f.connect("Footage");
+    f.engine().run(true, f.recorder());
+    const Clip clip = *f.clipAt("a.mp4");
+    const fs::path previews = f.catalogue().storageURL() / "previews" / clip.id;
+    // A still goes missing, a stray file sits beside the stills, and the clip's folder holds
+    // an entry that is no revision folder.
+    fs::remove(previews / "r1/frame-05.jpg");
+    std::ofstream(previews / "r1/stray.txt") << "x";
+    std::ofstream(previews / "notes.txt") << "x";
+
+    f.engine().run(false, f.recorder());
+
+    EXPECT_EQ(f.clipAt("a.mp4")->status, "ready");
+    EXPECT_EQ(f.clipAt("a.mp4")->revision, 1);
+    EXPECT_EQ(entryNames(previews), (std::set<std::string>{"notes.txt", "r1"}));
+    EXPECT_EQ(entryNames(previews / "r1"), expectedStillFiles());
+    EXPECT_EQ(f.reports().back().processedThisRun, 1);
+    EXPECT_TRUE(f.stagingFolders().empty());
+}
+
 TEST(ClipPreparation, FileChangedAfterItsClaimFailsTheClipAndLeavesNoStaging)
 {
     IndexingFixture f;
