@@ -157,8 +157,20 @@ TEST_F(LibraryJobsTest, RefreshesCountWhatChangedBetweenThem)
     EXPECT_EQ(second.renamed, 1);
     EXPECT_EQ(second.total, 4);
     EXPECT_EQ(jobs().currentRefresh(), second);
+
+    // A removed clip's file comes back, and a kept file is renamed and changed at once.
+    library_.addFile(clip, "delete.mp4");
+    fs::rename(library_.folder() / "keep.mp4", library_.folder() / "kept.mp4");
+    appendBytes(library_.folder() / "kept.mp4");
+    const LibraryJob third = finished(jobs().refresh().id);
+    EXPECT_EQ(third.added, 1);
+    EXPECT_EQ(third.removed, 0);
+    EXPECT_EQ(third.changed, 1);
+    EXPECT_EQ(third.renamed, 1);
+    EXPECT_EQ(third.total, 5);
     // Finished jobs stay readable.
     EXPECT_EQ(jobs().get(first.id), first);
+    EXPECT_EQ(jobs().get(second.id), second);
 }
 
 TEST_F(LibraryJobsTest, ARefreshDuringTheUsersRunJoinsAndFollowsIt)
