@@ -36,7 +36,8 @@ private:
     std::filesystem::path path_;
 };
 
-void pause(std::chrono::milliseconds duration, std::stop_token stop)
+// Waits for the duration, or less when a stop is requested.
+void sleepFor(std::chrono::milliseconds duration, std::stop_token stop)
 {
     std::mutex mutex;
     std::condition_variable_any wakeUp;
@@ -101,7 +102,7 @@ void ClipPreparer::processQueue(const std::optional<std::string>& rootID, std::s
         if (!claimed) {
             if (context_.state.discoveryFinished())
                 return;
-            pause(settings_.idlePause, stop);
+            sleepFor(settings_.idlePause, stop);
             continue;
         }
         if (!handleClaimed(*claimed, stop))
