@@ -229,7 +229,7 @@ TEST(ClipPreparation, CancellingAtAClaimReleasesTheClipAndEndsTheRun)
 {
     IndexingFixture f;
     f.copyVideo(test::testPatternClip(2.0), "Footage/a.mp4");
-    f.connect("Footage");
+    const LibraryRoot root = f.connect("Footage");
     std::stop_source stop;
     f.options.claimReported = [&](const Clip&) { stop.request_stop(); };
 
@@ -244,7 +244,9 @@ TEST(ClipPreparation, CancellingAtAClaimReleasesTheClipAndEndsTheRun)
     EXPECT_EQ(last.currentClip, "");
     EXPECT_EQ(last.currentFolder, "Footage");
 
-    // The engine is idle again, and the next run prepares the released clip.
+    // The engine is idle again, and the next run prepares the released clip once the
+    // abandoned source read has ended.
+    f.awaitSourceIdle(root);
     f.engine().run(false, f.recorder());
     EXPECT_EQ(f.clipAt("a.mp4")->status, "ready");
 }

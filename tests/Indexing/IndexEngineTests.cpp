@@ -80,11 +80,12 @@ TEST(IndexEngine, WithoutDiscoveryOnlyTheFirstReportIsDiscovering)
 {
     IndexingFixture f;
     f.copyVideo(test::testPatternClip(2.0), "Footage/a.mp4");
-    f.connect("Footage");
+    const LibraryRoot root = f.connect("Footage");
     std::stop_source stop;
     f.options.claimReported = [&](const Clip&) { stop.request_stop(); };
     // Queue the clip and leave it pending.
     EXPECT_THROW(f.engine().run(true, f.recorder(), stop.get_token()), Cancelled);
+    f.awaitSourceIdle(root);
     const std::size_t before = f.reports().size();
 
     f.engine().run(false, f.recorder());

@@ -2,7 +2,9 @@
 
 #include "QuorvCore/Catalogue/LibrarySnapshot.h"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace quorv::test {
 
@@ -88,6 +90,21 @@ std::vector<std::string> IndexingFixture::logLines() const
 {
     std::lock_guard lock(recordMutex_);
     return logLines_;
+}
+
+void IndexingFixture::awaitSourceIdle(const LibraryRoot& root)
+{
+    SourceIO& io = catalogue_->sourceIO();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        try {
+            io.read(root.id, root.sourceType == "nas", std::chrono::seconds(1), [] { return 0; }, {});
+            io.mediaRead(root.id, std::chrono::seconds(1), [](std::stop_token) { return 0; }, {});
+            return;
+        } catch (const LibraryWorkError&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
 }
 
 std::optional<Clip> IndexingFixture::clipAt(const std::string& relativePath) const

@@ -48,6 +48,10 @@ public:
     std::vector<IndexProgress> reports() const;
     std::vector<std::string> logLines() const;
 
+    // Waits (up to ten seconds) until reads of the root are admitted again: a read or media
+    // read whose caller gave up keeps its source busy until it really ends.
+    void awaitSourceIdle(const LibraryRoot& root);
+
     // The live clip at that relative path, if any.
     std::optional<Clip> clipAt(const std::string& relativePath) const;
     // ".pending-" folders left in the storage folder.
