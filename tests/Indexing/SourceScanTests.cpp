@@ -117,6 +117,59 @@ TEST(SourceScan, AFailedListingMakesTheScanIncompleteAndRetiresNothing)
     }
 }
 
+TEST(SourceScan, ASourceGoneAfterItsLastListingIsIncompleteAndRetiresNothing)
+{
+    IndexingFixture f;
+    f.writeFile("Footage/a.mov");
+    f.writeFile("Footage/sub/b.mov");
+    auto unplug = std::make_shared<std::atomic<bool>>(false);
+    const fs::path source = f.path("Footage");
+    const fs::path moved = f.path("Elsewhere");
+    // The source goes right after its last entry was inspected.
+    f.options.reads.inspect = [=, inspect = ScanReads::fileSystem().inspect](const fs::path& entry) {
+        EntryInspection inspection = inspect(entry);
+        if (*unplug && entry.filename() == "b.mov")
+            fs::rename(source, moved);
+        return inspection;
+    };
+    const LibraryRoot root = f.connect("Footage");
+    f.engine().run(true, f.recorder());
+    fs::remove(f.path("Footage/a.mov"));
+
+    *unplug = true;
+    f.engine().run(true, f.recorder());
+
+    EXPECT_EQ(f.reports().back().scanWarnings,
+              std::vector<std::string>{"Source disconnected during refresh: Footage"});
+    EXPECT_TRUE(f.clipAt("a.mov"));
+    EXPECT_TRUE(incomplete(f.catalogue(), root.id));
+    EXPECT_FALSE(f.catalogue().roots()[0].available);
+}
+
+TEST(SourceScan, AnEntryGoneBetweenListingAndInspectionIsAFailedInspection)
+{
+    IndexingFixture f;
+    f.writeFile("Footage/gone.mov");
+    f.writeFile("Footage/kept.mov");
+    const fs::path gone = f.path("Footage/gone.mov");
+    f.options.reads.list = [=, list = ScanReads::fileSystem().list](const fs::path& folder) {
+        std::vector<fs::path> entries = list(folder);
+        fs::remove(gone);
+        return entries;
+    };
+    const LibraryRoot root = f.connect("Footage");
+
+    f.engine().run(true, f.recorder());
+
+    const std::vector<std::string> warnings = f.reports().back().scanWarnings;
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].starts_with("Could not inspect gone.mov: ")) << warnings[0];
+    EXPECT_EQ(linesStartingWith(f.logLines(), "Cannot inspect file: ").size(), 1u);
+    EXPECT_TRUE(incomplete(f.catalogue(), root.id));
+    EXPECT_FALSE(f.clipAt("gone.mov"));
+    EXPECT_TRUE(f.clipAt("kept.mov"));
+}
+
 TEST(SourceScan, EntryWarningsStopAtOneHundredWhileEveryFailureIsLogged)
 {
     IndexingFixture f;

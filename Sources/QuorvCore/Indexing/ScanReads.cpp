@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace quorv {
 
@@ -23,7 +24,12 @@ std::vector<std::filesystem::path> listVisibleEntries(const std::filesystem::pat
 
 EntryInspection inspectEntry(const std::filesystem::path& entry)
 {
-    const std::filesystem::file_status status = std::filesystem::symlink_status(entry);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(entry, error);
+    // An entry gone since its folder was listed cannot be examined.
+    if (error || status.type() == std::filesystem::file_type::not_found)
+        throw std::filesystem::filesystem_error("Cannot read the entry's attributes", entry,
+                                                error ? error : std::make_error_code(std::errc::no_such_file_or_directory));
     EntryInspection inspection;
     inspection.skip = std::filesystem::is_symlink(status);
     inspection.isFolder = std::filesystem::is_directory(status);
