@@ -81,6 +81,9 @@ TEST_F(SearchLibraryTest, ChecksTheGenerationBeforeItsOwnArguments)
     } cases[] = {
         {{{"generation", generation + 1}, {"offset", 1'000'001}}, "catalogue_changed: "},
         {{{"generation", generation + 1}, {"mode", "visual"}, {"query", "x"}}, "catalogue_changed: "},
+        // Beyond the signed 64-bit range: still a generation that differs, still an offset too far.
+        {{{"generation", std::uint64_t{1} << 63}}, "catalogue_changed: "},
+        {{{"offset", std::uint64_t{1} << 63}}, limits},
         {{{"generation", generation}, {"offset", 1'000'001}}, limits},
         {{{"offset", 1'000'001}}, limits},
         {{{"limit", 100}, {"offset", 1'000'000}}, "ok"},

@@ -1,5 +1,6 @@
 #include "QuorvCore/Agent/ToolArguments.h"
 
+#include <limits>
 #include <utility>
 
 namespace quorv::QuorvMCP {
@@ -30,7 +31,7 @@ std::optional<std::int64_t> integerArgument(const nlohmann::json& arguments, std
     if (!value || !value->is_number_integer())
         return std::nullopt;
     if (value->is_number_unsigned() && !std::in_range<std::int64_t>(value->get<std::uint64_t>()))
-        return std::nullopt;
+        return std::numeric_limits<std::int64_t>::max();
     return value->get<std::int64_t>();
 }
 

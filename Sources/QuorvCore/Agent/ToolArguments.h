@@ -13,7 +13,8 @@
 namespace quorv::QuorvMCP {
 
 std::optional<std::string> stringArgument(const nlohmann::json& arguments, std::string_view key);
-// An integer that fits 64 bits; 3.0 is not an integer.
+// An integer; 3.0 is not one. One beyond the signed 64-bit range reads as the largest
+// signed value, so that it still fails every bound and comparison it is checked against.
 std::optional<std::int64_t> integerArgument(const nlohmann::json& arguments, std::string_view key);
 std::optional<double> numberArgument(const nlohmann::json& arguments, std::string_view key);
 std::optional<bool> booleanArgument(const nlohmann::json& arguments, std::string_view key);
