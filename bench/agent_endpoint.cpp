@@ -4,6 +4,8 @@
 // eight clients never exceed the eight slots).
 //
 //   bench_agent_endpoint [seconds=5]
+#include "EndpointPort.h"
+
 #include "QuorvCore/Agent/LocalMCPServer.h"
 
 #include <algorithm>
@@ -25,19 +27,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kClients = 8;
-
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 std::string request(const std::string& body)
 {
@@ -80,17 +69,7 @@ int main(int argc, char** argv)
             {{"roots", nlohmann::json::array()}, {"clips", 0}, {"inventory", 0}, {"generation", 0}}, {}};
     };
     quorv::LocalMCPServer server(handlers);
-    int port = 0;
-    for (int attempt = 0; port == 0; ++attempt) {
-        try {
-            const int candidate = freePort();
-            server.start(candidate);
-            port = candidate;
-        } catch (const std::system_error&) {
-            if (attempt == 20)
-                throw;
-        }
-    }
+    const int port = quorv::test::startOnFreePort(server);
 
     const std::string requests[] = {
         request(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"),

@@ -19,19 +19,6 @@ namespace quorv::test {
 
 namespace {
 
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::system_error(errno, std::generic_category(), "free port");
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 size_t appendBody(char* data, size_t size, size_t count, void* target)
 {
@@ -58,20 +45,6 @@ size_t appendHeader(char* data, size_t size, size_t count, void* target)
 }
 
 } // namespace
-
-int startOnFreePort(LocalMCPServer& server)
-{
-    for (int attempt = 0;; ++attempt) {
-        const int port = freePort();
-        try {
-            server.start(port);
-            return port;
-        } catch (const std::system_error&) {
-            if (attempt == 20)
-                throw;
-        }
-    }
-}
 
 HTTPResult curlRequest(const std::string& method, const std::string& url, const std::vector<std::string>& headers,
                        const std::string& body)

@@ -3,6 +3,8 @@
 // the test lets it go.
 #pragma once
 
+#include "EndpointPort.h"
+
 #include "QuorvCore/Agent/LocalMCPServer.h"
 
 #include <condition_variable>
@@ -14,10 +16,6 @@
 #include <vector>
 
 namespace quorv::test {
-
-// Starts the server on a port that was free a moment ago, retrying when another process
-// took it in between. Returns the port.
-int startOnFreePort(LocalMCPServer& server);
 
 struct HTTPResult {
     long status = 0;

@@ -3,6 +3,7 @@
 // and embedded with the tiny CLIP model, a collection "Harbour" holding the first clip.
 // Prints its port, serves until stdin closes.
 #include "AgentServices.h"
+#include "EndpointPort.h"
 #include "GeneratedLibrary.h"
 
 #include "QuorvCore/Agent/LocalMCPServer.h"
@@ -12,29 +13,6 @@
 
 #include <iostream>
 #include <string>
-#include <system_error>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-} // namespace
 
 int main()
 {
@@ -50,17 +28,7 @@ int main()
     library.catalogue().setMembership(library.clipID("Reel/shot-00.mp4"), collection, true);
 
     quorv::LocalMCPServer server(services.handlers);
-    for (int attempt = 0;; ++attempt) {
-        const int port = freePort();
-        try {
-            server.start(port);
-            std::cout << port << std::endl;
-            break;
-        } catch (const std::system_error&) {
-            if (attempt == 20)
-                throw;
-        }
-    }
+    std::cout << quorv::test::startOnFreePort(server) << std::endl;
     for (std::string line; std::getline(std::cin, line);) {
     }
     server.stop();
