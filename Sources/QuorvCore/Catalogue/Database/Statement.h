@@ -170,7 +170,8 @@ std::optional<T> Row::at(int index) const
 {
     if (statement_.storageClass(index) == Statement::StorageClass::null)
         return std::nullopt;
-    return read<T>(index, "#" + std::to_string(index));
+    // Built by append: "#" + std::to_string trips a false -Wrestrict in GCC 12 at -O3.
+    return read<T>(index, std::string(1, '#').append(std::to_string(index)));
 }
 
 inline bool Row::hasColumn(std::string_view column) const
