@@ -7,7 +7,7 @@
 #include "QuorvCore/Catalogue/ContentAccessError.h"
 #include "QuorvCore/Catalogue/LibraryError.h"
 #include "QuorvCore/Indexing/IndexEngine.h"
-#include "QuorvCore/Indexing/RangeInspector.h"
+#include "QuorvCore/Indexing/ClipRangeStills.h"
 #include "QuorvCore/Support/Cancelled.h"
 #include "QuorvCore/Support/LibraryWorkError.h"
 #include "TestSupport/Fixtures.h"
@@ -216,7 +216,7 @@ TEST_F(LibraryJobsTest, RangeJobsCompleteWithStillsOrFailWithTheirMessage)
     const LibraryJob done = finished(asked.id);
     EXPECT_EQ(done.state, "completed");
     EXPECT_FALSE(done.message);
-    ASSERT_THAT(done.frames, SizeIs(RangeInspector::kStillCount));
+    ASSERT_THAT(done.frames, SizeIs(ClipRangeStills::kStillCount));
     EXPECT_EQ(done.progress, 0);
     EXPECT_THAT(done.warnings, IsEmpty());
 
@@ -268,7 +268,7 @@ TEST_F(LibraryJobsTest, RangeJobsOfOneClipKeepEachOthersStills)
     for (const LibraryJob& job : {first, second}) {
         SCOPED_TRACE(job.id);
         ASSERT_EQ(job.state, "completed");
-        ASSERT_THAT(job.frames, SizeIs(RangeInspector::kStillCount));
+        ASSERT_THAT(job.frames, SizeIs(ClipRangeStills::kStillCount));
         for (const PreviewFrame& frame : job.frames)
             EXPECT_FALSE(catalogue().previewData(frame.path, clip.id, clip.revision).empty()) << frame.path;
         const std::string sheet = fs::path(job.frames[0].path).parent_path().generic_string() + "/contact-sheet.jpg";

@@ -12,7 +12,7 @@
 #include "QuorvCore/Indexing/ClipPreparer.h"
 #include "QuorvCore/Indexing/EngineState.h"
 #include "QuorvCore/Indexing/ProgressThrottle.h"
-#include "QuorvCore/Indexing/RangeInspector.h"
+#include "QuorvCore/Indexing/ClipRangeStills.h"
 #include "QuorvCore/Indexing/ScanReads.h"
 #include "QuorvCore/Indexing/SourceScanner.h"
 #include "QuorvCore/Media/MediaProcessor.h"
@@ -77,13 +77,13 @@ public:
     FileStamp stamp(const std::filesystem::path& file, const LibraryRoot& root, std::stop_token stop) const;
 
     // The window's range inspection: 24 stills of the range, only its newest folder kept.
-    // Runs beside preparation runs; see RangeInspector for its errors.
+    // Runs beside preparation runs; see ClipRangeStills for its errors.
     std::vector<PreviewFrame> inspectRange(const Clip& clip, MediaTimeRange range, std::stop_token stop = {})
     {
         return ranges_.inspect(clip, range, std::move(stop));
     }
     // Agent range jobs reserve their folders through it.
-    RangeInspector& rangeInspector() noexcept { return ranges_; }
+    ClipRangeStills& rangeStills() noexcept { return ranges_; }
 
 private:
     // Resolves the local sources one after another; source failures become warnings.
@@ -107,7 +107,7 @@ private:
     const Options options_;
     const ClipPreparer::Settings preparation_;
     EngineState state_;
-    RangeInspector ranges_{catalogue_};
+    ClipRangeStills ranges_{catalogue_};
 };
 
 } // namespace quorv

@@ -5,7 +5,7 @@
 #include "QuorvCore/Catalogue/InventoryRevision.h"
 #include "QuorvCore/Catalogue/LibrarySnapshot.h"
 #include "QuorvCore/Indexing/IndexEngine.h"
-#include "QuorvCore/Indexing/RangeInspector.h"
+#include "QuorvCore/Indexing/ClipRangeStills.h"
 #include "QuorvCore/Support/Cancelled.h"
 #include "QuorvCore/Support/LibraryWorkError.h"
 #include "QuorvCore/Support/Uuid.h"
@@ -143,7 +143,7 @@ LibraryJob LibraryJobs::inspect(const Clip& clip, MediaTimeRange range)
         job.end = range.upper;
         jobs_.emplace(job.id, job);
         // Reserved before the work starts, so no other inspection's clean-up can delete it.
-        const std::string folder = engine_.rangeInspector().reserveFolder(clip);
+        const std::string folder = engine_.rangeStills().reserveFolder(clip);
         rangeFolders_.emplace(job.id, folder);
         startLocked(job.id, [this, clip, range, folder](const std::string& id, std::stop_token stop) {
             runRange(id, clip, range, folder, std::move(stop));
@@ -249,7 +249,7 @@ void LibraryJobs::runRange(const std::string& id, const Clip& clip, MediaTimeRan
 {
     bool recorded = false;
     try {
-        auto frames = engine_.rangeInspector().inspect(clip, range, folder, stop);
+        auto frames = engine_.rangeStills().inspect(clip, range, folder, stop);
         catalogue_.requireClip(clip.id, clip.revision);
         recorded = complete(id, [&frames](LibraryJob& job) { job.frames = std::move(frames); });
     } catch (...) {
@@ -321,7 +321,7 @@ std::vector<std::string> LibraryJobs::pruneLocked()
 void LibraryJobs::releaseFolders(const std::vector<std::string>& folders)
 {
     for (const std::string& folder : folders)
-        engine_.rangeInspector().releaseFolder(folder);
+        engine_.rangeStills().releaseFolder(folder);
 }
 
 } // namespace quorv

@@ -1,4 +1,4 @@
-#include "QuorvCore/Indexing/RangeInspector.h"
+#include "QuorvCore/Indexing/ClipRangeStills.h"
 
 #include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Catalogue/ContentAccessError.h"
@@ -47,17 +47,17 @@ private:
 
 } // namespace
 
-RangeInspector::RangeInspector(Catalogue& catalogue, Options options)
+ClipRangeStills::ClipRangeStills(Catalogue& catalogue, Options options)
     : catalogue_(catalogue), options_(std::move(options))
 {
 }
 
-std::string RangeInspector::folderName(const Clip& clip) const
+std::string ClipRangeStills::folderName(const Clip& clip) const
 {
     return std::string(kRangesFolder) + "/" + clip.id + "/" + std::to_string(clip.revision) + "-" + makeUUID();
 }
 
-std::string RangeInspector::reserveFolder(const Clip& clip)
+std::string ClipRangeStills::reserveFolder(const Clip& clip)
 {
     std::string folder = folderName(clip);
     std::lock_guard lock(mutex_);
@@ -65,7 +65,7 @@ std::string RangeInspector::reserveFolder(const Clip& clip)
     return folder;
 }
 
-void RangeInspector::releaseFolder(const std::string& relativePath)
+void ClipRangeStills::releaseFolder(const std::string& relativePath)
 {
     {
         std::lock_guard lock(mutex_);
@@ -76,12 +76,12 @@ void RangeInspector::releaseFolder(const std::string& relativePath)
     fs::remove_all(catalogue_.storageURL() / relativePath, ignored);
 }
 
-std::vector<PreviewFrame> RangeInspector::inspect(const Clip& clip, MediaTimeRange range, std::stop_token stop)
+std::vector<PreviewFrame> ClipRangeStills::inspect(const Clip& clip, MediaTimeRange range, std::stop_token stop)
 {
     return inspect(clip, range, folderName(clip), std::move(stop));
 }
 
-std::vector<PreviewFrame> RangeInspector::inspect(const Clip& clip, MediaTimeRange range,
+std::vector<PreviewFrame> ClipRangeStills::inspect(const Clip& clip, MediaTimeRange range,
                                                   const std::string& reservedFolder, std::stop_token stop)
 {
     catalogue_.requireClip(clip.id, clip.revision);
@@ -134,7 +134,7 @@ std::vector<PreviewFrame> RangeInspector::inspect(const Clip& clip, MediaTimeRan
     return frames;
 }
 
-void RangeInspector::removeOtherFolders(const Clip& clip, const std::string& destination)
+void ClipRangeStills::removeOtherFolders(const Clip& clip, const std::string& destination)
 {
     const std::string clipFolder = std::string(kRangesFolder) + "/" + clip.id;
     std::vector<std::string> entries;

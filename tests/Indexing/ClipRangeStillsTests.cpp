@@ -1,7 +1,7 @@
-// Range inspection over a real catalogue and real ffmpeg clips: the checks before any file
+// Stills of a clip range over a real catalogue and real ffmpeg clips: the checks before any file
 // is touched, the stills and sheet of a valid range, a source file changed while its stills
 // are extracted, the busy source, and which range folders a completed inspection keeps.
-#include "QuorvCore/Indexing/RangeInspector.h"
+#include "QuorvCore/Indexing/ClipRangeStills.h"
 
 #include "FootageLibrary.h"
 #include "QuorvCore/Catalogue/ContentAccessError.h"
@@ -45,9 +45,9 @@ void appendBytes(const fs::path& file)
     std::ofstream(file, std::ios::app | std::ios::binary) << "appended";
 }
 
-class RangeInspection : public ::testing::Test {
+class ClipRangeStillsTest : public ::testing::Test {
 protected:
-    RangeInspection()
+    ClipRangeStillsTest()
     {
         library_.addFile(test::testPatternClip(2.0), "clip.mp4");
         clip_ = library_.prepare().at(0);
@@ -56,7 +56,7 @@ protected:
     // The stills of one inspection are readable JPEGs at their paths, beside a sheet.
     void expectReadableStills(const std::vector<PreviewFrame>& frames, const Clip& clip)
     {
-        ASSERT_THAT(frames, SizeIs(RangeInspector::kStillCount));
+        ASSERT_THAT(frames, SizeIs(ClipRangeStills::kStillCount));
         const std::string folder = fs::path(frames[0].path).parent_path().generic_string();
         EXPECT_THAT(folder, StartsWith("ranges/" + clip.id + "/" + std::to_string(clip.revision) + "-"));
         EXPECT_EQ(fs::path(folder).filename().string().size(), std::to_string(clip.revision).size() + 1 + 36);
@@ -77,7 +77,7 @@ protected:
     Clip clip_;
 };
 
-TEST_F(RangeInspection, RefusesRangesOutsideTheClipCopyAndAcceptsTheWholeClip)
+TEST_F(ClipRangeStillsTest, RefusesRangesOutsideTheClipCopyAndAcceptsTheWholeClip)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -92,7 +92,7 @@ TEST_F(RangeInspection, RefusesRangesOutsideTheClipCopyAndAcceptsTheWholeClip)
         {"negative start", {-0.5, 1.0}},   {"empty", {1.0, 1.0}},
         {"reversed", {1.5, 0.5}},          {"end beyond the duration", {0.0, duration + 0.01}},
     };
-    RangeInspector inspector(library_.catalogue());
+    ClipRangeStills inspector(library_.catalogue());
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
         EXPECT_THAT([&] { inspector.inspect(clip_, c.range, {}); }, throwsLibrary(LibraryError::Code::invalidRange));
@@ -110,7 +110,7 @@ TEST_F(RangeInspection, RefusesRangesOutsideTheClipCopyAndAcceptsTheWholeClip)
         SCOPED_TRACE(range.lower);
         const auto frames = inspector.inspect(clip_, range, {});
         expectReadableStills(frames, clip_);
-        const auto times = MediaProcessor::sampleTimes(duration, range, RangeInspector::kStillCount);
+        const auto times = MediaProcessor::sampleTimes(duration, range, ClipRangeStills::kStillCount);
         for (std::size_t i = 0; i < frames.size(); ++i)
             EXPECT_DOUBLE_EQ(frames[i].requested, times[i]);
         EXPECT_NEAR(frames.front().actual, frames.front().requested, 0.05);
@@ -121,9 +121,9 @@ TEST_F(RangeInspection, RefusesRangesOutsideTheClipCopyAndAcceptsTheWholeClip)
     EXPECT_THAT(library_.stagingFolders(), IsEmpty());
 }
 
-TEST_F(RangeInspection, ANewRevisionReplacesTheOldRangeFoldersAndStrayFiles)
+TEST_F(ClipRangeStillsTest, ANewRevisionReplacesTheOldRangeFoldersAndStrayFiles)
 {
-    RangeInspector inspector(library_.catalogue());
+    ClipRangeStills inspector(library_.catalogue());
     const auto first = inspector.inspect(clip_, {0.2, 1.2}, {});
     std::ofstream(library_.storage() / "ranges" / clip_.id / "stray.txt") << "left here";
 
@@ -141,33 +141,33 @@ TEST_F(RangeInspection, ANewRevisionReplacesTheOldRangeFoldersAndStrayFiles)
     EXPECT_FALSE(fs::exists(library_.storage() / first[0].path));
 }
 
-TEST_F(RangeInspection, AnUnavailableRootIsUnreadableEvenWhenTheFileExists)
+TEST_F(ClipRangeStillsTest, AnUnavailableRootIsUnreadableEvenWhenTheFileExists)
 {
     library_.catalogue().setAvailability(library_.rootID(), false, std::nullopt);
-    RangeInspector inspector(library_.catalogue());
+    ClipRangeStills inspector(library_.catalogue());
     EXPECT_THAT([&] { inspector.inspect(clip_, {0.0, 1.0}, {}); },
                 Throws<LibraryError>(ResultOf([](const LibraryError& e) { return std::string(e.what()); },
                                               "This video could not be opened by this system.")));
     EXPECT_THAT(library_.rangeFolders(clip_.id), IsEmpty());
 }
 
-TEST_F(RangeInspection, AFileChangedDuringExtractionLeavesNoStagingAndNoRangeFolder)
+TEST_F(ClipRangeStillsTest, AFileChangedDuringExtractionLeavesNoStagingAndNoRangeFolder)
 {
     // Seven checks have passed once three stills are written: the fourth is about to start.
     int checks = 0;
     const fs::path file = library_.folder() / "clip.mp4";
-    RangeInspector inspector(library_.catalogue(), {.afterClipCheck = [&] {
+    ClipRangeStills inspector(library_.catalogue(), {.afterClipCheck = [&] {
                                                          if (++checks == 7)
                                                              appendBytes(file);
                                                      }});
     EXPECT_THAT([&] { inspector.inspect(clip_, {0.0, 2.0}, {}); },
                 throwsContent(ContentAccessError::Code::sourceChanged));
-    EXPECT_EQ(checks, 2 * RangeInspector::kStillCount);
+    EXPECT_EQ(checks, 2 * ClipRangeStills::kStillCount);
     EXPECT_THAT(library_.rangeFolders(clip_.id), IsEmpty());
     EXPECT_THAT(library_.stagingFolders(), IsEmpty());
 }
 
-TEST_F(RangeInspection, IsBusyWhileAnotherMediaReadOfTheSourceRuns)
+TEST_F(ClipRangeStillsTest, IsBusyWhileAnotherMediaReadOfTheSourceRuns)
 {
     test::HeldCall held;
     std::thread other([&] {
@@ -175,7 +175,7 @@ TEST_F(RangeInspection, IsBusyWhileAnotherMediaReadOfTheSourceRuns)
                                                   {});
     });
     ASSERT_TRUE(held.waitStarted());
-    RangeInspector inspector(library_.catalogue());
+    ClipRangeStills inspector(library_.catalogue());
     EXPECT_THAT([&] { inspector.inspect(clip_, {0.0, 1.0}, {}); },
                 Throws<LibraryWorkError>(ResultOf([](const LibraryWorkError& e) { return e.code(); },
                                                  LibraryWorkError::Code::busy)));
@@ -185,9 +185,9 @@ TEST_F(RangeInspection, IsBusyWhileAnotherMediaReadOfTheSourceRuns)
     EXPECT_THAT(library_.rangeFolders(clip_.id), IsEmpty());
 }
 
-TEST_F(RangeInspection, ReservedFoldersOutliveOtherInspectionsUntilReleased)
+TEST_F(ClipRangeStillsTest, ReservedFoldersOutliveOtherInspectionsUntilReleased)
 {
-    RangeInspector inspector(library_.catalogue());
+    ClipRangeStills inspector(library_.catalogue());
     const std::string reserved = inspector.reserveFolder(clip_);
     const auto kept = inspector.inspect(clip_, {0.0, 1.0}, reserved, {});
     EXPECT_EQ(fs::path(kept[0].path).parent_path().generic_string(), reserved);

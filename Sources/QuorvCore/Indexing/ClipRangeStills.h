@@ -1,4 +1,4 @@
-// Range inspection: a closer look at one stretch of one clip. Twenty-four evenly spaced
+// A closer look at one stretch of one clip. Twenty-four evenly spaced
 // stills and a contact sheet are written into a staging folder, checked against the source
 // file once more, and moved to "ranges/<clip id>/<revision>-<UUID>" in the storage folder.
 // The returned stills are their only record; nothing is stored in the catalogue.
@@ -24,7 +24,7 @@ namespace quorv {
 
 class Catalogue;
 
-class RangeInspector {
+class ClipRangeStills {
 public:
     static constexpr int kStillCount = 24;
 
@@ -34,9 +34,9 @@ public:
         std::function<void()> afterClipCheck;
     };
 
-    explicit RangeInspector(Catalogue& catalogue, Options options = {});
-    RangeInspector(const RangeInspector&) = delete;
-    RangeInspector& operator=(const RangeInspector&) = delete;
+    explicit ClipRangeStills(Catalogue& catalogue, Options options = {});
+    ClipRangeStills(const ClipRangeStills&) = delete;
+    ClipRangeStills& operator=(const ClipRangeStills&) = delete;
 
     // Names a new range folder for the clip's revision ("ranges/<id>/<revision>-<UUID>",
     // relative to the storage folder) and keeps it from every clean-up until released.
