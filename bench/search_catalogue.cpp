@@ -7,8 +7,8 @@
 //     over the same vectors in memory as the physical floor.
 #include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Catalogue/Database/CatalogueAccess.h"
-#include "QuorvCore/Search/EmbeddingVector.h"
-#include "QuorvCore/Search/SearchCondition.h"
+#include "QuorvCore/Catalogue/SearchCondition.h"
+#include "QuorvCore/Records/EmbeddingVector.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "QuorvCore/Catalogue/SearchFilters.h"
+#include "QuorvCore/Records/SearchFilters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "FootageLibrary.h"
 
-#include "QuorvCore/Catalogue/LibrarySnapshot.h"
 #include "QuorvCore/Media/MediaProcessor.h"
+#include "QuorvCore/Records/LibrarySnapshot.h"
 #include "QuorvCore/SourceAccess/FileStamping.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "QuorvCore/Catalogue/Catalogue.h"
-#include "QuorvCore/Catalogue/Clip.h"
+#include "QuorvCore/Records/Clip.h"
 #include "TestSupport/TempDir.h"
 
 #include <filesystem>

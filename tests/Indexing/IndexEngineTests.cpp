@@ -5,7 +5,7 @@
 
 #include "Catalogue/CatalogueFixture.h"
 #include "IndexingFixture.h"
-#include "QuorvCore/Catalogue/LibrarySnapshot.h"
+#include "QuorvCore/Records/LibrarySnapshot.h"
 #include "QuorvCore/Support/Cancelled.h"
 #include "TestSupport/Fixtures.h"
 #include "TestSupport/HeldCall.h"

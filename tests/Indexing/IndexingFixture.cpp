@@ -1,6 +1,6 @@
 #include "IndexingFixture.h"
 
-#include "QuorvCore/Catalogue/LibrarySnapshot.h"
+#include "QuorvCore/Records/LibrarySnapshot.h"
 
 #include <chrono>
 #include <fstream>

@@ -4,7 +4,7 @@
 #include "IndexingFixture.h"
 
 #include "QuorvCore/Catalogue/Database/ConnectionPool.h"
-#include "QuorvCore/Catalogue/LibrarySnapshot.h"
+#include "QuorvCore/Records/LibrarySnapshot.h"
 #include "TestSupport/HeldCall.h"
 
 #include <gtest/gtest.h>

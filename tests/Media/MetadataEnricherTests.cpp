@@ -5,8 +5,8 @@
 
 #include "MediaFixtures.h"
 #include "QuorvCore/Catalogue/Catalogue.h"
-#include "QuorvCore/Catalogue/LibrarySnapshot.h"
 #include "QuorvCore/Media/MediaProcessor.h"
+#include "QuorvCore/Records/LibrarySnapshot.h"
 #include "QuorvCore/SourceAccess/FileStamping.h"
 #include "QuorvCore/Support/Cancelled.h"
 #include "TestSupport/TempDir.h"

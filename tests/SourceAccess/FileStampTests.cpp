@@ -1,6 +1,6 @@
 #include "QuorvCore/SourceAccess/FileStamping.h"
 
-#include "QuorvCore/Catalogue/Clip.h"
+#include "QuorvCore/Records/Clip.h"
 #include "QuorvCore/SourceAccess/VolumeProbe.h"
 
 #include "TestSupport/TempDir.h"

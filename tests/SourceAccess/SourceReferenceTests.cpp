@@ -1,6 +1,6 @@
 #include "QuorvCore/SourceAccess/SourceReference.h"
 
-#include "QuorvCore/Catalogue/LibraryRoot.h"
+#include "QuorvCore/Records/LibraryRoot.h"
 
 #include "TestSupport/TempDir.h"
 

@@ -4,7 +4,7 @@
 // system's would for that table.
 #pragma once
 
-#include "QuorvCore/Catalogue/LibraryRoot.h"
+#include "QuorvCore/Records/LibraryRoot.h"
 #include "QuorvCore/SourceAccess/SourceLookup.h"
 
 #include <map>

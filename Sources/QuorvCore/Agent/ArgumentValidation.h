@@ -9,7 +9,7 @@
 // required members are reported before any member is checked.
 #pragma once
 
-#include "QuorvCore/Catalogue/SearchFilters.h"
+#include "QuorvCore/Records/SearchFilters.h"
 
 #include <nlohmann/json.hpp>
 

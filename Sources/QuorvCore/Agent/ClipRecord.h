@@ -5,8 +5,8 @@
 #pragma once
 
 #include "QuorvCore/Agent/FrameRecord.h"
-#include "QuorvCore/Catalogue/MediaMetadata.h"
-#include "QuorvCore/Catalogue/SearchHit.h"
+#include "QuorvCore/Records/MediaMetadata.h"
+#include "QuorvCore/Records/SearchHit.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -3,7 +3,7 @@
 // the job's address form, so it is read back through the job, never through its clip.
 #pragma once
 
-#include "QuorvCore/Catalogue/PreviewFrame.h"
+#include "QuorvCore/Records/PreviewFrame.h"
 
 #include <nlohmann/json_fwd.hpp>
 

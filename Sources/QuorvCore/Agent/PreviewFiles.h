@@ -3,7 +3,7 @@
 // sheet is found from its first still.
 #pragma once
 
-#include "QuorvCore/Catalogue/PreviewFrame.h"
+#include "QuorvCore/Records/PreviewFrame.h"
 
 #include <cstdint>
 #include <string>

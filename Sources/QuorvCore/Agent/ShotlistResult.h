@@ -1,8 +1,8 @@
 // A shotlist with its shots in position order, as get_shotlist returns it.
 #pragma once
 
-#include "QuorvCore/Catalogue/ShotEntry.h"
-#include "QuorvCore/Catalogue/Shotlist.h"
+#include "QuorvCore/Records/ShotEntry.h"
+#include "QuorvCore/Records/Shotlist.h"
 
 #include <nlohmann/json_fwd.hpp>
 

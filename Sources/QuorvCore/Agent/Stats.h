@@ -3,7 +3,7 @@
 // coverage, and the preparation summary.
 #pragma once
 
-#include "QuorvCore/Catalogue/CataloguePreparation.h"
+#include "QuorvCore/Records/CataloguePreparation.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -6,7 +6,7 @@
 
 #include "QuorvCore/Catalogue/Database/CatalogueAccess.h"
 #include "QuorvCore/Catalogue/ShotStills.h"
-#include "QuorvCore/Search/DiscoveryIdea.h"
+#include "QuorvCore/Records/DiscoveryIdea.h"
 
 namespace quorv {
 

@@ -8,7 +8,7 @@
 #include "QuorvCore/Catalogue/Database/ClipSelect.h"
 #include "QuorvCore/Catalogue/Database/RecordRows.h"
 #include "QuorvCore/Catalogue/Database/SearchStatements.h"
-#include "QuorvCore/Search/EmbeddingVector.h"
+#include "QuorvCore/Records/EmbeddingVector.h"
 #include "QuorvCore/Support/Cancelled.h"
 
 #include <algorithm>

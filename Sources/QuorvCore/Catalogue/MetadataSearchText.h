@@ -3,7 +3,7 @@
 // diacritics. Sections, duration, size, codec and capture time are left out.
 #pragma once
 
-#include "QuorvCore/Catalogue/MediaMetadata.h"
+#include "QuorvCore/Records/MediaMetadata.h"
 
 #include <string>
 

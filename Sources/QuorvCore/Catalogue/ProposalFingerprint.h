@@ -4,7 +4,7 @@
 // JSON form must never change.
 #pragma once
 
-#include "QuorvCore/Catalogue/ProposedShot.h"
+#include "QuorvCore/Records/ProposedShot.h"
 #include "QuorvCore/Support/SHA256.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // Internal to the catalogue.
 #pragma once
 
-#include "QuorvCore/Catalogue/PreviewFrame.h"
+#include "QuorvCore/Records/PreviewFrame.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -6,11 +6,11 @@
 // source timed out or was busy: this queue ends), or released because the run was cancelled.
 #pragma once
 
-#include "QuorvCore/Catalogue/Clip.h"
-#include "QuorvCore/Catalogue/FileStamp.h"
-#include "QuorvCore/Catalogue/LibraryRoot.h"
 #include "QuorvCore/Indexing/RunContext.h"
 #include "QuorvCore/Media/MediaProcessor.h"
+#include "QuorvCore/Records/Clip.h"
+#include "QuorvCore/Records/FileStamp.h"
+#include "QuorvCore/Records/LibraryRoot.h"
 
 #include <chrono>
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Catalogue/ContentAccessError.h"
 #include "QuorvCore/Catalogue/LibraryError.h"
-#include "QuorvCore/Catalogue/LibraryRoot.h"
+#include "QuorvCore/Records/LibraryRoot.h"
 #include "QuorvCore/SourceAccess/FileStamping.h"
 #include "QuorvCore/Support/Cancelled.h"
 #include "QuorvCore/Support/Uuid.h"

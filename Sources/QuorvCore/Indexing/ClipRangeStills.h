@@ -9,9 +9,9 @@
 // two jobs on one clip never delete each other's stills.
 #pragma once
 
-#include "QuorvCore/Catalogue/Clip.h"
-#include "QuorvCore/Catalogue/PreviewFrame.h"
 #include "QuorvCore/Media/MediaProcessor.h"
+#include "QuorvCore/Records/Clip.h"
+#include "QuorvCore/Records/PreviewFrame.h"
 
 #include <functional>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "QuorvCore/Indexing/EngineState.h"
 
-#include "QuorvCore/Catalogue/LibrarySnapshot.h"
+#include "QuorvCore/Records/LibrarySnapshot.h"
 
 #include <algorithm>
 #include <utility>

@@ -3,8 +3,8 @@
 // the one lock, which is never held across source reads, catalogue calls or reports.
 #pragma once
 
-#include "QuorvCore/Catalogue/IndexProgress.h"
 #include "QuorvCore/Indexing/ProgressThrottle.h"
+#include "QuorvCore/Records/IndexProgress.h"
 
 #include <functional>
 #include <mutex>

@@ -5,17 +5,17 @@
 // Thread-safe: the window, agent jobs and range inspection share one engine.
 #pragma once
 
-#include "QuorvCore/Catalogue/FileStamp.h"
-#include "QuorvCore/Catalogue/IndexProgress.h"
-#include "QuorvCore/Catalogue/LibraryRoot.h"
-#include "QuorvCore/Catalogue/LibrarySnapshot.h"
 #include "QuorvCore/Indexing/ClipPreparer.h"
+#include "QuorvCore/Indexing/ClipRangeStills.h"
 #include "QuorvCore/Indexing/EngineState.h"
 #include "QuorvCore/Indexing/ProgressThrottle.h"
-#include "QuorvCore/Indexing/ClipRangeStills.h"
 #include "QuorvCore/Indexing/ScanReads.h"
 #include "QuorvCore/Indexing/SourceScanner.h"
 #include "QuorvCore/Media/MediaProcessor.h"
+#include "QuorvCore/Records/FileStamp.h"
+#include "QuorvCore/Records/IndexProgress.h"
+#include "QuorvCore/Records/LibraryRoot.h"
+#include "QuorvCore/Records/LibrarySnapshot.h"
 
 #include <chrono>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // refresh and the stills of a range. A plain value; agents are sent their own record form.
 #pragma once
 
-#include "QuorvCore/Catalogue/PreviewFrame.h"
+#include "QuorvCore/Records/PreviewFrame.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -2,10 +2,10 @@
 
 #include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Catalogue/ContentAccessError.h"
-#include "QuorvCore/Catalogue/InventoryRevision.h"
-#include "QuorvCore/Catalogue/LibrarySnapshot.h"
-#include "QuorvCore/Indexing/IndexEngine.h"
 #include "QuorvCore/Indexing/ClipRangeStills.h"
+#include "QuorvCore/Indexing/IndexEngine.h"
+#include "QuorvCore/Records/InventoryRevision.h"
+#include "QuorvCore/Records/LibrarySnapshot.h"
 #include "QuorvCore/Support/Cancelled.h"
 #include "QuorvCore/Support/LibraryWorkError.h"
 #include "QuorvCore/Support/Uuid.h"

@@ -10,10 +10,10 @@
 // Thread-safe. Destroying the registry stops every job and waits for its thread.
 #pragma once
 
-#include "QuorvCore/Catalogue/Clip.h"
-#include "QuorvCore/Catalogue/IndexProgress.h"
 #include "QuorvCore/Indexing/LibraryJob.h"
 #include "QuorvCore/Media/MediaProcessor.h"
+#include "QuorvCore/Records/Clip.h"
+#include "QuorvCore/Records/IndexProgress.h"
 
 #include <chrono>
 #include <cstddef>

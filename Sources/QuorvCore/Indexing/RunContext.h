@@ -2,7 +2,7 @@
 // progress report and the engine's error log. Made by the engine for each run.
 #pragma once
 
-#include "QuorvCore/Catalogue/LibraryRoot.h"
+#include "QuorvCore/Records/LibraryRoot.h"
 
 #include <functional>
 #include <string>

@@ -3,7 +3,7 @@
 // the file system; tests substitute their own to make reads fail or stall.
 #pragma once
 
-#include "QuorvCore/Catalogue/FileStamp.h"
+#include "QuorvCore/Records/FileStamp.h"
 
 #include <filesystem>
 #include <functional>

@@ -5,10 +5,10 @@
 // time-limited source read.
 #pragma once
 
-#include "QuorvCore/Catalogue/LibraryRoot.h"
 #include "QuorvCore/Indexing/FileNameOrder.h"
 #include "QuorvCore/Indexing/RunContext.h"
 #include "QuorvCore/Indexing/ScanReads.h"
+#include "QuorvCore/Records/LibraryRoot.h"
 
 #include <cstddef>
 #include <exception>

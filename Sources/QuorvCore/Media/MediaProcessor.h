@@ -3,8 +3,8 @@
 // different files may run at the same time. Files are only read, never changed.
 #pragma once
 
-#include "QuorvCore/Catalogue/MediaMetadata.h"
-#include "QuorvCore/Catalogue/PreviewFrame.h"
+#include "QuorvCore/Records/MediaMetadata.h"
+#include "QuorvCore/Records/PreviewFrame.h"
 
 #include <filesystem>
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Catalogue/ContentAccessError.h"
-#include "QuorvCore/Catalogue/LibrarySnapshot.h"
 #include "QuorvCore/Media/MediaProcessor.h"
+#include "QuorvCore/Records/LibrarySnapshot.h"
 #include "QuorvCore/Support/Cancelled.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // run; only stored clips are reported.
 #pragma once
 
-#include "QuorvCore/Catalogue/MediaMetadata.h"
+#include "QuorvCore/Records/MediaMetadata.h"
 
 #include <chrono>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // state of its own; the page makes a new one each time it loads.
 #pragma once
 
-#include "QuorvCore/Search/DiscoveryIdea.h"
+#include "QuorvCore/Records/DiscoveryIdea.h"
 
 #include <stop_token>
 #include <vector>

@@ -4,9 +4,9 @@
 // of agent jobs, which runs on the application's indexing engine.
 #pragma once
 
-#include "QuorvCore/Catalogue/SearchFilters.h"
-#include "QuorvCore/Catalogue/SearchHit.h"
 #include "QuorvCore/Indexing/LibraryJobs.h"
+#include "QuorvCore/Records/SearchFilters.h"
+#include "QuorvCore/Records/SearchHit.h"
 #include "QuorvCore/Search/CLIPEncoder.h"
 #include "QuorvCore/Search/VisualProgress.h"
 

@@ -6,7 +6,7 @@
 // "network-path:<path inside the share>".
 #pragma once
 
-#include "QuorvCore/Catalogue/FileStamp.h"
+#include "QuorvCore/Records/FileStamp.h"
 
 #include <filesystem>
 

@@ -9,7 +9,7 @@
 // tests to show another mount table or to hold a look-up at a latch.
 #pragma once
 
-#include "QuorvCore/Catalogue/LibraryRoot.h"
+#include "QuorvCore/Records/LibraryRoot.h"
 #include "QuorvCore/SourceAccess/SourceReference.h"
 #include "QuorvCore/SourceAccess/Volume.h"
 

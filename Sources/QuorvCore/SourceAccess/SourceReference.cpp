@@ -1,6 +1,6 @@
 #include "QuorvCore/SourceAccess/SourceReference.h"
 
-#include "QuorvCore/Catalogue/LibraryRoot.h"
+#include "QuorvCore/Records/LibraryRoot.h"
 #include "QuorvCore/SourceAccess/VolumeProbe.h"
 #include "QuorvCore/Support/RawURL.h"
 #include "QuorvCore/Support/StandardPath.h"

@@ -3,13 +3,13 @@
 // CodingError), and writing the records that are inserted whole.
 #pragma once
 
-#include "QuorvCore/Catalogue/Clip.h"
-#include "QuorvCore/Catalogue/LibraryCollection.h"
-#include "QuorvCore/Catalogue/LibraryDirectory.h"
-#include "QuorvCore/Catalogue/LibraryRoot.h"
-#include "QuorvCore/Catalogue/PreviewFrame.h"
-#include "QuorvCore/Catalogue/ShotEntry.h"
-#include "QuorvCore/Catalogue/Shotlist.h"
+#include "QuorvCore/Records/Clip.h"
+#include "QuorvCore/Records/LibraryCollection.h"
+#include "QuorvCore/Records/LibraryDirectory.h"
+#include "QuorvCore/Records/LibraryRoot.h"
+#include "QuorvCore/Records/PreviewFrame.h"
+#include "QuorvCore/Records/ShotEntry.h"
+#include "QuorvCore/Records/Shotlist.h"
 
 namespace quorv {
 

@@ -4,7 +4,7 @@
 
 #include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Catalogue/Database/Statement.h"
-#include "QuorvCore/Search/SearchCondition.h"
+#include "QuorvCore/Catalogue/SearchCondition.h"
 
 #include <algorithm>
 #include <variant>

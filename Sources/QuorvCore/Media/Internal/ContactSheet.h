@@ -3,7 +3,7 @@
 // "contact-sheet.jpg". Layout figures use a top-left origin. Internal to Media.
 #pragma once
 
-#include "QuorvCore/Catalogue/PreviewFrame.h"
+#include "QuorvCore/Records/PreviewFrame.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -2,8 +2,8 @@
 // channel count derived while reading them. Internal to Media.
 #pragma once
 
-#include "QuorvCore/Catalogue/MediaMetadata.h"
 #include "QuorvCore/Media/Internal/MediaAsset.h"
+#include "QuorvCore/Records/MediaMetadata.h"
 
 #include <filesystem>
 

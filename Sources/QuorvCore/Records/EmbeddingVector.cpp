@@ -1,7 +1,7 @@
 // Blob encoding and scoring of embeddings. The score loop stays scalar on purpose: a
 // reordered (vectorised) sum or a fused multiply-add would round differently and could
 // change which still wins or how equal scores tie.
-#include "QuorvCore/Search/EmbeddingVector.h"
+#include "QuorvCore/Records/EmbeddingVector.h"
 
 #include "QuorvCore/Support/CodingError.h"
 

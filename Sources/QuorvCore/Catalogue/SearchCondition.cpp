@@ -1,7 +1,7 @@
 // The one filter builder behind the metadata search, its count, the visual ranking and the
 // visual clip count. Fragments are added in a fixed order so that equal filters always give
 // the same SQL text (and so the same cached prepared statement).
-#include "QuorvCore/Search/SearchCondition.h"
+#include "QuorvCore/Catalogue/SearchCondition.h"
 
 #include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Support/Unicode.h"

@@ -1,4 +1,4 @@
-#include "QuorvCore/Catalogue/Clip.h"
+#include "QuorvCore/Records/Clip.h"
 
 namespace quorv {
 

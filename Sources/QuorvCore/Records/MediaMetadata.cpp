@@ -1,4 +1,4 @@
-#include "QuorvCore/Catalogue/MediaMetadata.h"
+#include "QuorvCore/Records/MediaMetadata.h"
 
 #include "QuorvCore/Support/JsonFields.h"
 

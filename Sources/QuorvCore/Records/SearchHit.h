@@ -1,8 +1,8 @@
 // One result of a metadata or visual search; its identity is its clip's id.
 #pragma once
 
-#include "QuorvCore/Catalogue/Clip.h"
-#include "QuorvCore/Catalogue/PreviewFrame.h"
+#include "QuorvCore/Records/Clip.h"
+#include "QuorvCore/Records/PreviewFrame.h"
 
 #include <optional>
 #include <string>

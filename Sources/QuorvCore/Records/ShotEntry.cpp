@@ -1,4 +1,4 @@
-#include "QuorvCore/Catalogue/ShotEntry.h"
+#include "QuorvCore/Records/ShotEntry.h"
 
 #include "QuorvCore/Support/JsonFields.h"
 

@@ -1,4 +1,4 @@
-#include "QuorvCore/Catalogue/ProposedShot.h"
+#include "QuorvCore/Records/ProposedShot.h"
 
 #include "QuorvCore/Support/JsonFields.h"
 

@@ -1,6 +1,6 @@
-#include "QuorvCore/Catalogue/FileStamp.h"
+#include "QuorvCore/Records/FileStamp.h"
 
-#include "QuorvCore/Catalogue/Clip.h"
+#include "QuorvCore/Records/Clip.h"
 
 namespace quorv {
 

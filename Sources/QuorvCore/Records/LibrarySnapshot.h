@@ -2,9 +2,9 @@
 // is the empty snapshot shown before the first read.
 #pragma once
 
-#include "QuorvCore/Catalogue/Clip.h"
-#include "QuorvCore/Catalogue/LibraryDirectory.h"
-#include "QuorvCore/Catalogue/LibraryRoot.h"
+#include "QuorvCore/Records/Clip.h"
+#include "QuorvCore/Records/LibraryDirectory.h"
+#include "QuorvCore/Records/LibraryRoot.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "QuorvCore/Catalogue/LibrarySnapshot.h"
+#include "QuorvCore/Records/LibrarySnapshot.h"
 
 #include <algorithm>
 #include <initializer_list>

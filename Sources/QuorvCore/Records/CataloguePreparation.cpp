@@ -1,4 +1,4 @@
-#include "QuorvCore/Catalogue/CataloguePreparation.h"
+#include "QuorvCore/Records/CataloguePreparation.h"
 
 #include "QuorvCore/Support/JsonFields.h"
 

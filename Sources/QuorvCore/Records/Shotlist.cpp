@@ -1,4 +1,4 @@
-#include "QuorvCore/Catalogue/Shotlist.h"
+#include "QuorvCore/Records/Shotlist.h"
 
 #include "QuorvCore/Support/JsonFields.h"
 

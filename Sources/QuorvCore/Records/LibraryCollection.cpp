@@ -1,4 +1,4 @@
-#include "QuorvCore/Catalogue/LibraryCollection.h"
+#include "QuorvCore/Records/LibraryCollection.h"
 
 #include "QuorvCore/Support/JsonFields.h"
 

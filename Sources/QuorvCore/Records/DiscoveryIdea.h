@@ -4,7 +4,7 @@
 // lapses once one of them changes.
 #pragma once
 
-#include "QuorvCore/Catalogue/SearchHit.h"
+#include "QuorvCore/Records/SearchHit.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "QuorvCore/Search/DiscoveryIdea.h"
+#include "QuorvCore/Records/DiscoveryIdea.h"
 
 #include "QuorvCore/Support/SHA256.h"
 
