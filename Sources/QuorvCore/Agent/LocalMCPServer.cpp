@@ -1,7 +1,7 @@
 #include "QuorvCore/Agent/LocalMCPServer.h"
 
+#include "QuorvCore/Agent/Internal/MCPHTTPHandler.h"
 #include "QuorvCore/Agent/MCPError.h"
-#include "QuorvCore/Agent/MCPHTTPHandler.h"
 #include "QuorvCore/Agent/OriginRule.h"
 #include "QuorvCore/Agent/QuorvMCP.h"
 #include "QuorvCore/Support/WorkDeadline.h"

@@ -1,7 +1,7 @@
 #include "QuorvCore/Updates/CurlUpdateTransport.h"
 
 #include "QuorvCore/Support/Cancelled.h"
-#include "QuorvCore/Support/CurlHandles.h"
+#include "QuorvCore/Updates/Internal/CurlHandles.h"
 #include "QuorvCore/Updates/UpdateFailure.h"
 
 #include <cctype>

@@ -1,8 +1,8 @@
 #include "QuorvCore/Updates/UpdateService.h"
 
 #include "QuorvCore/Support/CodingError.h"
-#include "QuorvCore/Support/CurlHandles.h"
 #include "QuorvCore/Updates/CurlUpdateTransport.h"
+#include "QuorvCore/Updates/Internal/CurlHandles.h"
 #include "QuorvCore/Updates/ReleaseVersion.h"
 #include "QuorvCore/Updates/UpdateFailure.h"
 

@@ -1,6 +1,6 @@
 #include "QuorvCore/Catalogue/Database/Connection.h"
 
-#include "QuorvCore/Catalogue/Database/SqliteCall.h"
+#include "QuorvCore/Catalogue/Database/Internal/SqliteCall.h"
 #include "QuorvCore/Support/Unicode.h"
 
 #include <sqlite3.h>

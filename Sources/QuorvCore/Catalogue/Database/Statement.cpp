@@ -1,6 +1,6 @@
 #include "QuorvCore/Catalogue/Database/Statement.h"
 
-#include "QuorvCore/Catalogue/Database/SqliteCall.h"
+#include "QuorvCore/Catalogue/Database/Internal/SqliteCall.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "QuorvCore/Agent/MCPHTTPHandler.h"
+#include "QuorvCore/Agent/Internal/MCPHTTPHandler.h"
 
 #include "QuorvCore/Agent/LoopbackPeer.h"
 #include "QuorvCore/Support/Uuid.h"

@@ -1,4 +1,4 @@
-#include "QuorvCore/Support/CurlHandles.h"
+#include "QuorvCore/Updates/Internal/CurlHandles.h"
 
 #include <mutex>
 
