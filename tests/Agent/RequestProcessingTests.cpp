@@ -1,6 +1,7 @@
 #include "QuorvCore/Agent/QuorvMCP.h"
 #include "QuorvCore/Agent/ToolResults.h"
 #include "QuorvCore/Catalogue/ContentAccessError.h"
+#include "QuorvCore/Catalogue/OrganizationError.h"
 #include "QuorvCore/Search/VisualError.h"
 #include "QuorvCore/Support/Cancelled.h"
 #include "QuorvCore/Support/LibraryWorkError.h"
@@ -161,6 +162,9 @@ TEST(ToolCalls, FailuresBecomeErrorResultsWithoutStructuredContent)
     handlers.tools["list_collections"] = [](const Json&, std::stop_token) -> ToolOutput {
         throw VisualError(VisualError::Code::alreadyPreparing);
     };
+    handlers.tools["get_shotlist"] = [](const Json&, std::stop_token) -> ToolOutput {
+        throw OrganizationError(OrganizationError::Code::invalidOrdering);
+    };
     struct Case {
         const char* name;
         Json params;
@@ -181,6 +185,8 @@ TEST(ToolCalls, FailuresBecomeErrorResultsWithoutStructuredContent)
          VisualError(VisualError::Code::notPrepared).what()},
         {"visual preparation running", {{"name", "list_collections"}}, "busy",
          VisualError(VisualError::Code::alreadyPreparing).what()},
+        {"coded error without an agent code", {{"name", "get_shotlist"}}, "invalid_request",
+         "The sequence changed. Refresh it before moving this shot."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

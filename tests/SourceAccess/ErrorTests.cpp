@@ -27,9 +27,9 @@ TEST(ContentAccessError, CodesMessagesAndJSONForm)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.raw);
         const ContentAccessError error(c.code);
-        EXPECT_EQ(error.rawValue(), c.raw);
+        EXPECT_EQ(error.agentCode(), c.raw);
         EXPECT_STREQ(error.what(), c.message);
-        EXPECT_EQ(ContentAccessError::codeFromRawValue(c.raw), c.code);
+        EXPECT_EQ(ContentAccessError::codeFromAgentCode(c.raw), c.code);
         const nlohmann::json json = error;
         EXPECT_EQ(json.dump(), std::string("\"") + c.raw + "\"");
         EXPECT_EQ(json.get<ContentAccessError>(), error);
@@ -38,7 +38,7 @@ TEST(ContentAccessError, CodesMessagesAndJSONForm)
     EXPECT_EQ(distinct.size(), std::size(cases));
     for (const char* bad : {"Unknown_clip", "unknown-clip", " unknown_clip", "busy", ""}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(ContentAccessError::codeFromRawValue(bad), std::nullopt);
+        EXPECT_EQ(ContentAccessError::codeFromAgentCode(bad), std::nullopt);
         EXPECT_THROW(nlohmann::json(bad).get<ContentAccessError>(), nlohmann::json::type_error);
     }
     EXPECT_THROW(nlohmann::json(3).get<ContentAccessError>(), nlohmann::json::type_error);

@@ -13,7 +13,7 @@ TEST(LibraryWorkError, EveryCaseHasItsCodeAndSentence)
 {
     struct Case {
         Code code;
-        const char* rawValue;
+        const char* agentCode;
         const char* description;
     };
     const Case cases[] = {
@@ -27,11 +27,11 @@ TEST(LibraryWorkError, EveryCaseHasItsCodeAndSentence)
          "This idempotency key already belongs to a different proposal. Use a new key."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.rawValue);
+        SCOPED_TRACE(c.agentCode);
         const LibraryWorkError error(c.code);
-        EXPECT_EQ(error.rawValue(), c.rawValue);
+        EXPECT_EQ(error.agentCode(), c.agentCode);
         EXPECT_STREQ(error.what(), c.description);
-        EXPECT_EQ(LibraryWorkError::codeFromRawValue(c.rawValue), c.code);
+        EXPECT_EQ(LibraryWorkError::codeFromAgentCode(c.agentCode), c.code);
     }
 }
 
@@ -40,7 +40,7 @@ TEST(LibraryWorkError, ParsingAcceptsOnlyTheExactCode)
     for (const std::string text : {"Unknown_job", " unknown_job", "unknown_job ", "unknown-job", "UNKNOWN_JOB",
                                    "unknownJob", "", "busy\n"}) {
         SCOPED_TRACE("'" + text + "'");
-        EXPECT_EQ(LibraryWorkError::codeFromRawValue(text), std::nullopt);
+        EXPECT_EQ(LibraryWorkError::codeFromAgentCode(text), std::nullopt);
     }
 }
 

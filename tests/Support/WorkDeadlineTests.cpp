@@ -24,7 +24,7 @@ std::string describe(const Deadline::Outcome& outcome)
     try {
         std::rethrow_exception(std::get<1>(outcome));
     } catch (const LibraryWorkError& error) {
-        return std::string("error ") + std::string(error.rawValue());
+        return std::string("error ") + std::string(error.agentCode());
     } catch (const Cancelled&) {
         return "error cancelled";
     }

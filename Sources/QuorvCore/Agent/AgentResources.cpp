@@ -166,7 +166,7 @@ Json readResource(const Json& params, const Catalogue& catalogue, const LibraryJ
     try {
         return read(params["uri"].get<std::string>(), catalogue, jobs, modelFolder);
     } catch (const ContentAccessError& error) {
-        throw MCPError(MCPError::Kind::invalidRequest, std::string(error.rawValue()) + ": " + error.what());
+        throw MCPError(MCPError::Kind::invalidRequest, std::string(error.agentCode()) + ": " + error.what());
     }
 }
 

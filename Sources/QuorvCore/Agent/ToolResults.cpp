@@ -1,8 +1,7 @@
 #include "QuorvCore/Agent/ToolResults.h"
 
-#include "QuorvCore/Catalogue/ContentAccessError.h"
-#include "QuorvCore/Search/VisualError.h"
 #include "QuorvCore/Support/Base64.h"
+#include "QuorvCore/Support/CodedError.h"
 #include "QuorvCore/Support/JSONWriter.h"
 #include "QuorvCore/Support/LibraryWorkError.h"
 #include "QuorvCore/Support/Unicode.h"
@@ -27,13 +26,8 @@ nlohmann::json response(const nlohmann::json& value, const std::vector<std::stri
 
 std::string errorCode(const std::exception& error)
 {
-    if (const auto* access = dynamic_cast<const ContentAccessError*>(&error))
-        return std::string(access->rawValue());
-    if (const auto* work = dynamic_cast<const LibraryWorkError*>(&error))
-        return std::string(work->rawValue());
-    if (const auto* visual = dynamic_cast<const VisualError*>(&error))
-        return std::string(visual->agentCode());
-    return "invalid_request";
+    const auto* coded = dynamic_cast<const CodedError*>(&error);
+    return std::string(coded ? coded->agentCode() : kInvalidRequestCode);
 }
 
 nlohmann::json errorResponse(const std::exception& error)

@@ -1,31 +1,29 @@
 // Why a clip may not be used (any more): it is unknown, its file was removed, its source is
 // offline, it changed since the caller looked, or its stills are not made yet. Each case has
-// the snake_case code agents receive (rawValue, also its JSON form) and a user-facing
+// the snake_case code agents receive (agentCode, also its JSON form) and a user-facing
 // sentence (what()).
 #pragma once
 
+#include "QuorvCore/Support/CodedError.h"
+
 #include <nlohmann/json.hpp>
 
-#include <exception>
 #include <functional>
 #include <optional>
 #include <string_view>
 
 namespace quorv {
 
-class ContentAccessError : public std::exception {
+class ContentAccessError : public CodedError {
 public:
     enum class Code { unknownClip, sourceRemoved, sourceOffline, sourceChanged, previewNotReady };
 
-    explicit ContentAccessError(Code code) noexcept : code_(code) {}
+    explicit ContentAccessError(Code code) noexcept;
 
     Code code() const noexcept { return code_; }
-    std::string_view rawValue() const noexcept { return rawValue(code_); }
-    const char* what() const noexcept override;
 
-    static std::string_view rawValue(Code code) noexcept;
     // The case whose code is exactly the text, else nothing.
-    static std::optional<Code> codeFromRawValue(std::string_view text) noexcept;
+    static std::optional<Code> codeFromAgentCode(std::string_view text) noexcept;
 
     friend bool operator==(const ContentAccessError& a, const ContentAccessError& b) noexcept
     {

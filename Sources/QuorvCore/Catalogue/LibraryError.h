@@ -1,20 +1,19 @@
 // The library's own failures: registering overlapping folders, unreadable media, a source
 // that changed under a running preparation, and invalid time ranges. They carry no agent
-// code; what() is the user-facing sentence.
+// code of their own (agents receive "invalid_request"); what() is the user-facing sentence.
 #pragma once
 
-#include <exception>
+#include "QuorvCore/Support/CodedError.h"
 
 namespace quorv {
 
-class LibraryError : public std::exception {
+class LibraryError : public CodedError {
 public:
     enum class Code { overlappingRoot, noVideoTrack, unreadableVideo, sourceChanged, invalidRange };
 
-    explicit LibraryError(Code code) noexcept : code_(code) {}
+    explicit LibraryError(Code code) noexcept;
 
     Code code() const noexcept { return code_; }
-    const char* what() const noexcept override;
 
     friend bool operator==(const LibraryError& a, const LibraryError& b) noexcept { return a.code_ == b.code_; }
 

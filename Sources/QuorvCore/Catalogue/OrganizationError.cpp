@@ -2,19 +2,23 @@
 
 namespace quorv {
 
-const char* OrganizationError::what() const noexcept
+namespace {
+
+using Code = OrganizationError::Code;
+
+constexpr ErrorCases<Code, 4> kCases{{{
+    {Code::emptyTitle, kInvalidRequestCode, "Enter a name to save this item."},
+    {Code::unknownItem, kInvalidRequestCode, "This item is no longer in the catalogue."},
+    {Code::invalidRange, kInvalidRequestCode, "Choose a playable portion within this clip."},
+    {Code::invalidOrdering, kInvalidRequestCode, "The sequence changed. Refresh it before moving this shot."},
+}}};
+
+} // namespace
+
+OrganizationError::OrganizationError(Code code) noexcept
+    : CodedError(kCases[code])
+    , code_(code)
 {
-    switch (code_) {
-    case Code::emptyTitle:
-        return "Enter a name to save this item.";
-    case Code::unknownItem:
-        return "This item is no longer in the catalogue.";
-    case Code::invalidRange:
-        return "Choose a playable portion within this clip.";
-    case Code::invalidOrdering:
-        return "The sequence changed. Refresh it before moving this shot.";
-    }
-    return "This item could not be saved.";
 }
 
 } // namespace quorv

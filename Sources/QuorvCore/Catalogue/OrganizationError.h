@@ -1,20 +1,21 @@
 // Why an edit of the user's organisation (collections, shotlists, shots, proposals) was
-// refused. No agent code of its own; what() is the user-facing sentence.
+// refused. No agent code of its own (agents receive "invalid_request"); what() is the
+// user-facing sentence.
 #pragma once
 
-#include <exception>
+#include "QuorvCore/Support/CodedError.h"
+
 #include <functional>
 
 namespace quorv {
 
-class OrganizationError : public std::exception {
+class OrganizationError : public CodedError {
 public:
     enum class Code { emptyTitle, unknownItem, invalidRange, invalidOrdering };
 
-    explicit OrganizationError(Code code) noexcept : code_(code) {}
+    explicit OrganizationError(Code code) noexcept;
 
     Code code() const noexcept { return code_; }
-    const char* what() const noexcept override;
 
     friend bool operator==(const OrganizationError& a, const OrganizationError& b) noexcept
     {

@@ -52,7 +52,7 @@ std::string failureMessage(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const ContentAccessError& content) {
-        return std::string(content.rawValue()) + ": " + content.what();
+        return std::string(content.agentCode()) + ": " + content.what();
     } catch (const std::exception& other) {
         return other.what();
     } catch (...) {

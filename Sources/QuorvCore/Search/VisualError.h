@@ -1,13 +1,13 @@
 // Failures of visual search: the CLIP model or a still cannot be used, or the visual index
-// is not ready. what() is the sentence the window shows; agentCode() is what agents see.
+// is not ready. what() is the sentence the window shows; agents receive "busy" for a
+// preparation already running and "visual_index_not_ready" for every other case.
 #pragma once
 
-#include <stdexcept>
-#include <string_view>
+#include "QuorvCore/Support/CodedError.h"
 
 namespace quorv {
 
-class VisualError : public std::runtime_error {
+class VisualError : public CodedError {
 public:
     enum class Code {
         modelMissing,
@@ -17,11 +17,9 @@ public:
         notPrepared,
     };
 
-    explicit VisualError(Code code);
+    explicit VisualError(Code code) noexcept;
 
     Code code() const noexcept { return code_; }
-    // "busy" for a preparation already running, "visual_index_not_ready" otherwise.
-    std::string_view agentCode() const noexcept;
 
     friend bool operator==(const VisualError& a, const VisualError& b) noexcept { return a.code_ == b.code_; }
 

@@ -2,17 +2,23 @@
 
 namespace quorv {
 
-const char* FileError::what() const noexcept
+namespace {
+
+using Code = FileError::Code;
+
+constexpr ErrorCases<Code, 3> kCases{{{
+    {Code::fileReadNoSuchFile, kInvalidRequestCode, "The file couldn’t be opened because there is no such file."},
+    {Code::fileReadInvalidFileName, kInvalidRequestCode,
+     "The file couldn’t be opened because the file name is invalid."},
+    {Code::fileWriteUnknown, kInvalidRequestCode, "The file couldn’t be saved."},
+}}};
+
+} // namespace
+
+FileError::FileError(Code code) noexcept
+    : CodedError(kCases[code])
+    , code_(code)
 {
-    switch (code_) {
-    case Code::fileReadNoSuchFile:
-        return "The file couldn’t be opened because there is no such file.";
-    case Code::fileReadInvalidFileName:
-        return "The file couldn’t be opened because the file name is invalid.";
-    case Code::fileWriteUnknown:
-        return "The file couldn’t be saved.";
-    }
-    return "The file couldn’t be opened.";
 }
 
 } // namespace quorv
