@@ -66,7 +66,8 @@ public:
     using InventoryRevision = quorv::InventoryRevision;
 
     // ---- Opening -------------------------------------------------------------------------
-    // Creates the storage folder (with intermediate folders), opens the pool on
+    // Creates the storage folder at the path storageURL (with intermediate folders; the
+    // …URL names of this class all hold file-system paths), opens the pool on
     // catalogue.sqlite there (created when missing) and applies the pending migrations.
     // Throws std::filesystem::filesystem_error or DatabaseError; no catalogue exists then.
     explicit Catalogue(std::filesystem::path storageURL, CatalogueOptions options = {});
@@ -74,7 +75,7 @@ public:
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
 
-    // The storage folder; every stored cache path is relative to it.
+    // The path of the storage folder; every stored cache path is relative to it.
     const std::filesystem::path& storageURL() const noexcept { return storageURL_; }
 
     // ---- Change counter ------------------------------------------------------------------
@@ -113,18 +114,20 @@ public:
     // ---- Scans and reconciliation --------------------------------------------------------
     // Opens a scan of the root and returns its id (an upper-case UUID). Its priority is one
     // more than the largest job priority. Throws on an unknown root. One write.
+    // The three calls after it take that id as scanID (called the scan generation elsewhere;
+    // unrelated to the change counter generation()); rows the scan sees store it as lastSeen.
     std::string beginScan(const std::string& rootID);
     // Records a folder the scan entered (its id is the root id, ":" and the path). One write.
     void directory(const std::string& rootID, const std::string& relativePath, const std::string& name,
-                   const std::string& generation);
+                   const std::string& scanID);
     // Reconciles one stamped video file with the catalogue: a new clip, the same clip seen
     // again, moved or renamed (identity kept), changed or returning (new revision, queued from
     // the start); a clip holding the path of a moved one is retired. One write.
     void discover(const std::string& rootID, const std::string& relativePath, const FileStamp& stamp,
-                  const std::string& generation);
+                  const std::string& scanID);
     // Closes the scan; a complete one retires the clips and folders it did not see. Then
     // deletes the queued cache files. The counter moves either way.
-    void finishScan(const std::string& rootID, const std::string& generation, bool complete);
+    void finishScan(const std::string& rootID, const std::string& scanID, bool complete);
 
     // ---- Preparation queue ---------------------------------------------------------------
     // Returns claimed clips to the queue, closes open scans as incomplete, and re-queues for
@@ -148,7 +151,7 @@ public:
     void release(const Clip& clip);
     // Queues every failed clip again.
     void retryFailures();
-    // The storage folder with the relative path appended; no check is made.
+    // The path of the storage folder with the relative path appended; no check is made.
     std::filesystem::path previewURL(const std::string& relativePath) const;
     // The metadata stored for the clip's revision, or nothing (no row, or the clip moved on).
     // Throws ContentAccessError (unknownClip, sourceRemoved) or the decoding error.
@@ -292,11 +295,12 @@ public:
     LibraryRoot connectSource(const std::filesystem::path& folder, std::stop_token stop);
     // Prepares the folder as a time-limited read keyed by the root, then points the root at it.
     void locateSource(const std::string& rootID, const std::filesystem::path& folder, std::stop_token stop);
-    // The clip's file, when the clip passes its check, its root is available and found, and
-    // the file is readable and unchanged (ContentAccessError sourceOffline or sourceChanged
-    // otherwise). Blocks on the file system.
+    // The path of the clip's file, when the clip passes its check, its root is available and
+    // found, and the file is readable and unchanged (ContentAccessError sourceOffline or
+    // sourceChanged otherwise). Blocks on the file system.
     std::filesystem::path sourceURL(const Clip& clip) const;
-    // sourceURL as a time-limited read keyed by the clip's root, then the clip checked again.
+    // sourceURL's path as a time-limited read keyed by the clip's root, then the clip checked
+    // again.
     std::filesystem::path playableURL(const Clip& clip, std::stop_token stop) const;
 
     // ---- Search, embeddings and discovery states -----------------------------------------
@@ -352,7 +356,8 @@ private:
     // Tests set the pause hook below through it.
     friend class CatalogueTestHooks;
 
-    // The absolute file a storage-relative cache path names, confined to the cache folders.
+    // The absolute path of the file a storage-relative cache path names, confined to the cache
+    // folders.
     std::filesystem::path cacheURL(std::string_view path) const;
     // Undoes a failed saveDiscovery: removes the new shotlist and then its shots' still
     // copies. Failures are ignored.

@@ -50,17 +50,17 @@ std::string Catalogue::beginScan(const std::string& rootID)
 }
 
 void Catalogue::directory(const std::string& rootID, const std::string& relativePath, const std::string& name,
-                          const std::string& generation)
+                          const std::string& scanID)
 {
     write([&](Connection& db) {
         db.execute("INSERT INTO directories(id,rootID,relativePath,name,lastSeen) VALUES(?,?,?,?,?) "
                    "ON CONFLICT(rootID,relativePath) DO UPDATE SET lastSeen=excluded.lastSeen,name=excluded.name",
-                   rootID + ":" + relativePath, rootID, relativePath, name, generation);
+                   rootID + ":" + relativePath, rootID, relativePath, name, scanID);
     });
 }
 
 void Catalogue::discover(const std::string& rootID, const std::string& relativePath, const FileStamp& stamp,
-                         const std::string& generation)
+                         const std::string& scanID)
 {
     write([&](Connection& db) {
         std::optional<StoredAsset> found = db.fetchOne(
@@ -71,13 +71,13 @@ void Catalogue::discover(const std::string& rootID, const std::string& relativeP
                                 relativePath);
         const std::string directory = directoryOf(relativePath);
         const std::int64_t priority =
-            db.queryValue<std::int64_t>("SELECT priority FROM scans WHERE id=?", generation).value_or(1);
+            db.queryValue<std::int64_t>("SELECT priority FROM scans WHERE id=?", scanID).value_or(1);
 
         if (!found) {
             const std::string id = makeUUID();
             db.execute("INSERT INTO assets(id,rootID,relativePath,directory,identity,size,modified,lastSeen,added) "
                        "VALUES(?,?,?,?,?,?,?,?,?)",
-                       id, rootID, relativePath, directory, stamp.identity, stamp.size, stamp.modified, generation,
+                       id, rootID, relativePath, directory, stamp.identity, stamp.size, stamp.modified, scanID,
                        nowSeconds());
             db.execute("INSERT INTO jobs(assetID,revision,state,priority) VALUES(?,1,'pending',?)", id, priority);
             bumpGeneration(db);
@@ -101,7 +101,7 @@ void Catalogue::discover(const std::string& rootID, const std::string& relativeP
 
         db.execute("UPDATE assets SET relativePath=?,directory=?,identity=?,size=?,modified=?,lastSeen=?,available=1,"
                    "removed=0 WHERE id=?",
-                   relativePath, directory, stamp.identity, stamp.size, stamp.modified, generation, clip.id);
+                   relativePath, directory, stamp.identity, stamp.size, stamp.modified, scanID, clip.id);
         if (!changed && !clip.removed)
             return;
 
@@ -116,18 +116,18 @@ void Catalogue::discover(const std::string& rootID, const std::string& relativeP
     });
 }
 
-void Catalogue::finishScan(const std::string& rootID, const std::string& generation, bool complete)
+void Catalogue::finishScan(const std::string& rootID, const std::string& scanID, bool complete)
 {
     write([&](Connection& db) {
         if (complete) {
             const std::vector<std::string> unseen =
                 db.fetchAll("SELECT id FROM assets WHERE rootID=? AND lastSeen<>? AND removed=0",
-                            [](const Row& row) { return row.get<std::string>("id"); }, rootID, generation);
+                            [](const Row& row) { return row.get<std::string>("id"); }, rootID, scanID);
             revoke(unseen, db);
-            db.execute("DELETE FROM directories WHERE rootID=? AND lastSeen<>?", rootID, generation);
+            db.execute("DELETE FROM directories WHERE rootID=? AND lastSeen<>?", rootID, scanID);
         }
         bumpGeneration(db);
-        db.execute("UPDATE scans SET finished=?,complete=? WHERE id=?", nowSeconds(), complete, generation);
+        db.execute("UPDATE scans SET finished=?,complete=? WHERE id=?", nowSeconds(), complete, scanID);
     });
     cleanRevokedCaches();
 }

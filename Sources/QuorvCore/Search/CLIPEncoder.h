@@ -29,6 +29,7 @@ public:
     static constexpr std::string_view kTextModelFile = "TextEncoder.safetensors";
 
     // "Resources/CLIP" in the resource folder when something exists there, else "CLIP".
+    // An installed tree, like the source tree's resources/, uses CLIP/.
     static std::filesystem::path modelFolder();
     // True when both model files exist in the folder (by default modelFolder()).
     static bool available();
