@@ -162,7 +162,7 @@ TEST(ToolCalls, FailuresBecomeErrorResultsWithoutStructuredContent)
     handlers.tools["list_collections"] = [](const Json&, std::stop_token) -> ToolOutput {
         throw VisualError(VisualError::Code::alreadyPreparing);
     };
-    handlers.tools["get_shotlist"] = [](const Json&, std::stop_token) -> ToolOutput {
+    handlers.tools["library_stats"] = [](const Json&, std::stop_token) -> ToolOutput {
         throw OrganizationError(OrganizationError::Code::invalidOrdering);
     };
     struct Case {
@@ -185,7 +185,7 @@ TEST(ToolCalls, FailuresBecomeErrorResultsWithoutStructuredContent)
          VisualError(VisualError::Code::notPrepared).what()},
         {"visual preparation running", {{"name", "list_collections"}}, "busy",
          VisualError(VisualError::Code::alreadyPreparing).what()},
-        {"coded error without an agent code", {{"name", "get_shotlist"}}, "invalid_request",
+        {"coded error without an agent code", {{"name", "library_stats"}}, "invalid_request",
          "The sequence changed. Refresh it before moving this shot."},
     };
     for (const Case& c : cases) {
