@@ -1,11 +1,12 @@
-// Encoder benchmark: time per still for CLIPEncoder::image (JPEG decoding, preprocessing and
-// the image tower) and per query for CLIPEncoder::text, at 1 and 2 threads, and the peak
-// resident memory of a process that only loads both towers and runs them.
+// Encoder benchmark: stills per second for CLIPEncoder::images over a clip's batch of 12
+// stills (JPEG decoding, preprocessing and the image tower), queries per second for
+// CLIPEncoder::text, at 1 and 2 threads, and the peak resident memory of a process that only
+// loads both towers and runs them. Bounds: at least 18 stills/s on one thread and 1.8 times
+// that on two; at least 60 queries/s on one thread; under 800 MB.
 //
 // Usage: bench_clip_encoder MODEL_FOLDER [STILL.jpg]
 // Make a random ViT-B/32 model folder first with bench/make-random-clip-model.py. Each
-// thread count runs in a fresh child process (OMP_NUM_THREADS is read at start-up), so the
-// memory figure is that child's own.
+// thread count runs in a fresh child process, so the memory figure is that child's own.
 #include "QuorvCore/Search/CLIPEncoder.h"
 
 #include <fmt/format.h>
@@ -28,7 +29,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kImageRuns = 20;
+constexpr int kBatchRuns = 6;
+constexpr int kBatchSize = 12;
 const std::vector<std::string> kQueries = {
     "a dog running on the beach at sunset", "city skyline at night", "aerial view of mountains, snow",
     "slow-motion close-up of a hummingbird", "two people talking in a kitchen", "rain on a window",
@@ -76,30 +78,39 @@ Timing measure(int runs, Work work)
     return {times[times.size() / 2], cpu};
 }
 
-int runChild(const std::filesystem::path& model, const std::filesystem::path& still)
+int runChild(const std::filesystem::path& model, const std::filesystem::path& still, int threads)
 {
     quorv::CLIPEncoder encoder(model);
+    const std::vector<std::filesystem::path> batch(kBatchSize, still);
     const auto loadStart = Clock::now();
-    encoder.text("warm up", {});
-    encoder.image(still, {});
+    encoder.text("warm up", threads, {});
+    encoder.images(batch, threads, {});
     const double loadMs = milliseconds(Clock::now() - loadStart);
     const double afterLoadMB = peakResidentMB();
 
-    const Timing image = measure(kImageRuns, [&](int) { encoder.image(still, {}); });
-    const Timing text = measure(static_cast<int>(kQueries.size()) * 3,
-                                [&](int run) { encoder.text(kQueries[static_cast<std::size_t>(run) % kQueries.size()], {}); });
-    fmt::print("threads {}: image {:.1f} ms/still (CPU {:.1f} ms), text {:.1f} ms/query (CPU {:.1f} ms), "
-               "load and first runs {:.0f} ms, peak RSS {:.0f} MB after loading, {:.0f} MB at the end\n",
-               std::getenv("OMP_NUM_THREADS"), image.medianWallMs, image.meanCPUMs, text.medianWallMs, text.meanCPUMs,
-               loadMs, afterLoadMB, peakResidentMB());
+    const Timing image = measure(kBatchRuns, [&](int) {
+        for (const auto& result : encoder.images(batch, threads, {}))
+            if (result.error)
+                std::rethrow_exception(result.error);
+    });
+    // every query once unmeasured, so each length's products are made before timing
+    for (const std::string& query : kQueries)
+        encoder.text(query, threads, {});
+    const Timing text = measure(static_cast<int>(kQueries.size()) * 3, [&](int run) {
+        encoder.text(kQueries[static_cast<std::size_t>(run) % kQueries.size()], threads, {});
+    });
+    fmt::print("threads {}: image {:.1f} stills/s ({:.1f} ms CPU per still), text {:.1f} queries/s ({:.1f} ms CPU "
+               "per query), load and first runs {:.0f} ms, peak RSS {:.0f} MB after loading, {:.0f} MB at the end\n",
+               threads, kBatchSize * 1000.0 / image.medianWallMs, image.meanCPUMs / kBatchSize,
+               1000.0 / text.medianWallMs, text.meanCPUMs, loadMs, afterLoadMB, peakResidentMB());
     return 0;
 }
 
 int spawnWithThreads(const char* self, const std::vector<std::string>& arguments, int threads)
 {
-    std::vector<std::string> environment = {"OMP_NUM_THREADS=" + std::to_string(threads), "QUORV_BENCH_CHILD=1"};
+    std::vector<std::string> environment = {"QUORV_BENCH_THREADS=" + std::to_string(threads)};
     for (char** entry = environ; *entry; ++entry)
-        if (!std::string(*entry).starts_with("OMP_NUM_THREADS=") && !std::string(*entry).starts_with("QUORV_BENCH_CHILD="))
+        if (!std::string(*entry).starts_with("QUORV_BENCH_THREADS="))
             environment.emplace_back(*entry);
     std::vector<char*> envp;
     for (auto& entry : environment)
@@ -140,8 +151,8 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
-        if (std::getenv("QUORV_BENCH_CHILD"))
-            return runChild(model, still);
+        if (const char* threads = std::getenv("QUORV_BENCH_THREADS"))
+            return runChild(model, still, std::atoi(threads));
         for (int threads : {1, 2})
             if (spawnWithThreads("/proc/self/exe", {argv[0], model.string(), still.string()}, threads) != 0)
                 return 1;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 namespace quorv {
@@ -51,11 +52,11 @@ TEST(CLIPEncoder, TextEmbeddingsMatchTheReferenceUnitVectors)
     CLIPEncoder encoder(test::linkTinyModel(folder / "CLIP"));
     for (const auto& [text, expected] : test::tinyReference()["texts"].items()) {
         SCOPED_TRACE(text);
-        const auto embedding = encoder.text(text, {});
+        const auto embedding = encoder.text(text, 1, {});
         test::expectNear(embedding, expected["unit"]);
         expectUnitLength(embedding);
     }
-    expectUnitLength(encoder.image(blackStill(), {}));
+    expectUnitLength(encoder.image(blackStill(), 1, {}));
 }
 
 TEST(CLIPEncoder, ModelFilesPreparedByTheScriptMatchTheReference)
@@ -73,9 +74,9 @@ TEST(CLIPEncoder, ModelFilesPreparedByTheScriptMatchTheReference)
     CLIPEncoder encoder(model);
     for (const auto& [text, expected] : test::tinyReference()["texts"].items()) {
         SCOPED_TRACE(text);
-        test::expectNear(encoder.text(text, {}), expected["unit"]);
+        test::expectNear(encoder.text(text, 1, {}), expected["unit"]);
     }
-    expectUnitLength(encoder.image(blackStill(), {}));
+    expectUnitLength(encoder.image(blackStill(), 1, {}));
 }
 
 TEST(CLIPEncoder, MissingModelFilesAreReportedAndRetriedOnTheNextRequest)
@@ -85,23 +86,23 @@ TEST(CLIPEncoder, MissingModelFilesAreReportedAndRetriedOnTheNextRequest)
     EXPECT_FALSE(CLIPEncoder::available(model));
     CLIPEncoder encoder(model);
 
-    expectVisualError(VisualError::Code::modelMissing, [&] { encoder.image(blackStill(), {}); });
+    expectVisualError(VisualError::Code::modelMissing, [&] { encoder.image(blackStill(), 1, {}); });
     try {
-        encoder.image(blackStill(), {});
+        encoder.image(blackStill(), 1, {});
     } catch (const VisualError& error) {
         EXPECT_STREQ(error.what(),
                      "The local visual-search model is missing. Run scripts/prepare-visual-model.py and rebuild the app.");
     }
     // without vocab.json a text request fails at the tokenizer, before the model
-    EXPECT_THROW(encoder.text("dog", {}), std::filesystem::filesystem_error);
+    EXPECT_THROW(encoder.text("dog", 1, {}), std::filesystem::filesystem_error);
 
     test::linkTinyModel(folder / "CLIP", false, false, true);
-    expectVisualError(VisualError::Code::modelMissing, [&] { encoder.text("dog", {}); });
+    expectVisualError(VisualError::Code::modelMissing, [&] { encoder.text("dog", 1, {}); });
 
     test::linkTinyModel(folder / "CLIP", false, true, false);
     EXPECT_TRUE(CLIPEncoder::available(model));
-    expectUnitLength(encoder.text("dog", {}));
-    expectUnitLength(encoder.image(blackStill(), {}));
+    expectUnitLength(encoder.text("dog", 1, {}));
+    expectUnitLength(encoder.image(blackStill(), 1, {}));
 }
 
 TEST(CLIPEncoder, OutputsThatAreNot512UsableValuesAreInvalid)
@@ -141,9 +142,9 @@ TEST(CLIPEncoder, OutputsThatAreNot512UsableValuesAreInvalid)
         CLIPEncoder encoder(model);
         expectVisualError(VisualError::Code::invalidEmbedding, [&] {
             if (c.image)
-                encoder.image(blackStill(), {});
+                encoder.image(blackStill(), 1, {});
             else
-                encoder.text("a dog", {});
+                encoder.text("a dog", 1, {});
         });
     }
 }
@@ -159,7 +160,7 @@ TEST(CLIPEncoder, BrokenModelFilesFailToLoadWithTheirReason)
     CLIPEncoder encoder(model);
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            encoder.image(blackStill(), {});
+            encoder.image(blackStill(), 1, {});
             ADD_FAILURE() << "a truncated model must not load";
         } catch (const ModelError& error) {
             EXPECT_EQ(error.code(), ModelError::Code::malformed);
@@ -169,7 +170,7 @@ TEST(CLIPEncoder, BrokenModelFilesFailToLoadWithTheirReason)
     // the failed load kept nothing: a repaired file is loaded by the next request
     std::filesystem::remove(imageFile);
     std::filesystem::copy_file(test::sharedPath("clip/tiny/ImageEncoder.safetensors"), imageFile);
-    expectUnitLength(encoder.image(blackStill(), {}));
+    expectUnitLength(encoder.image(blackStill(), 1, {}));
 }
 
 TEST(CLIPEncoder, CancelledRequestsDoNothing)
@@ -178,22 +179,54 @@ TEST(CLIPEncoder, CancelledRequestsDoNothing)
     CLIPEncoder encoder(test::linkTinyModel(folder / "CLIP"));
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(encoder.text("dog", stop.get_token()), Cancelled);
-    EXPECT_THROW(encoder.image(folder / "missing.jpg", stop.get_token()), Cancelled);
+    EXPECT_THROW(encoder.text("dog", 1, stop.get_token()), Cancelled);
+    EXPECT_THROW(encoder.image(folder / "missing.jpg", 1, stop.get_token()), Cancelled);
+}
+
+TEST(CLIPEncoder, ABatchGivesEachStillItsOwnResultWhateverTheThreadCount)
+{
+    TempDir folder;
+    CLIPEncoder encoder(test::linkTinyModel(folder / "CLIP"));
+    const auto pattern = test::generatedMedia("-f lavfi -i testsrc2=s=640x360 -frames:v 1 -q:v 2", "encoder-pattern.jpg");
+    const auto notJPEG = folder / "not-a-still.jpg";
+    std::ofstream(notJPEG) << "text, not a JPEG";
+    const std::vector<std::filesystem::path> stills = {blackStill(), folder / "missing.jpg", pattern, notJPEG, blackStill()};
+    const auto black = encoder.image(blackStill(), 1, {});
+    const auto patterned = encoder.image(pattern, 1, {});
+    ASSERT_NE(black, patterned);
+
+    // one thread; more threads than stills (a share inside each still); fewer (stills in turn)
+    for (int threads : {1, 8, 3}) {
+        SCOPED_TRACE(threads);
+        const auto results = encoder.images(stills, threads, {});
+        ASSERT_EQ(results.size(), stills.size());
+        for (std::size_t index : {0u, 2u, 4u}) {
+            ASSERT_FALSE(results[index].error) << index;
+            const auto& expected = index == 2 ? patterned : black;
+            ASSERT_EQ(results[index].embedding.size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                ASSERT_NEAR(results[index].embedding[i], expected[i], 1e-5) << index << " " << i;
+        }
+        for (std::size_t index : {1u, 3u}) {
+            SCOPED_TRACE(index);
+            EXPECT_TRUE(results[index].embedding.empty());
+            expectVisualError(VisualError::Code::imageUnreadable, [&] { std::rethrow_exception(results[index].error); });
+        }
+    }
 }
 
 TEST(CLIPEncoder, ConcurrentRequestsGiveTheSameResultsAsOneAtATime)
 {
     TempDir folder;
     CLIPEncoder encoder(test::linkTinyModel(folder / "CLIP"));
-    const auto text = encoder.text("city skyline at night", {});
-    const auto image = encoder.image(blackStill(), {});
+    const auto text = encoder.text("city skyline at night", 1, {});
+    const auto image = encoder.image(blackStill(), 1, {});
     std::vector<std::vector<float>> results(4);
     {
         std::vector<std::jthread> threads;
         for (std::size_t i = 0; i < results.size(); ++i)
             threads.emplace_back([&, i] {
-                results[i] = i % 2 ? encoder.text("city skyline at night", {}) : encoder.image(blackStill(), {});
+                results[i] = i % 2 ? encoder.text("city skyline at night", 1, {}) : encoder.image(blackStill(), 1, {});
             });
     }
     for (std::size_t i = 0; i < results.size(); ++i)

@@ -157,7 +157,7 @@ private:
             CLIPEncoder encoder(modelFolder);
             std::vector<std::vector<double>> templates;
             for (const SceneTemplate& scene : kSceneTemplates) {
-                const std::vector<float> vector = encoder.text(scene.query, {});
+                const std::vector<float> vector = encoder.text(scene.query, 1, {});
                 templates.emplace_back(vector.begin(), vector.end());
             }
             return Directions{templates.front(), unitOrthogonalTo(templates)};

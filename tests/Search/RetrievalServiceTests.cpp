@@ -280,7 +280,7 @@ TEST_F(RetrievalSearch, VisualHitsRankByTheQueryTextAndIgnoreNewestFirst)
 {
     RetrievalService service(library_.catalogue(), library_.options());
     CLIPEncoder encoder(library_.modelFolder());
-    const std::vector<float> query = encoder.text("a red car", {});
+    const std::vector<float> query = encoder.text("a red car", 1, {});
     // "Early" holds the query's own direction, "Late" its opposite.
     std::vector<float> opposite = query;
     for (float& value : opposite)

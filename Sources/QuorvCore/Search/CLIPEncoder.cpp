@@ -7,8 +7,13 @@
 #include "QuorvCore/Support/Cancelled.h"
 #include "QuorvCore/Support/ResourceFolder.h"
 
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <system_error>
+#include <thread>
 
 namespace quorv {
 
@@ -33,6 +38,23 @@ std::vector<float> unitEmbedding(std::vector<float> raw)
         value /= norm;
     return raw;
 }
+
+// Sets the OpenMP team size of the calling thread for as long as it lives: left alone, every
+// thread that runs a product would start a team of one thread per core.
+class TeamSize {
+public:
+    explicit TeamSize(int threads)
+        : previous_(omp_get_max_threads())
+    {
+        omp_set_num_threads(std::max(threads, 1));
+    }
+    ~TeamSize() { omp_set_num_threads(previous_); }
+    TeamSize(const TeamSize&) = delete;
+    TeamSize& operator=(const TeamSize&) = delete;
+
+private:
+    const int previous_;
+};
 
 } // namespace
 
@@ -68,10 +90,11 @@ CLIPEncoder::CLIPEncoder(std::filesystem::path folder)
 
 CLIPEncoder::~CLIPEncoder() = default;
 
-std::vector<float> CLIPEncoder::text(std::string_view query, std::stop_token stop)
+std::vector<float> CLIPEncoder::text(std::string_view query, int threads, std::stop_token stop)
 {
     const std::scoped_lock lock(mutex_);
     throwIfCancelled(stop);
+    const TeamSize team(threads);
     if (!tokenizer_)
         tokenizer_.emplace(folder_);
     const TextTower& tower = loaded(textModel_, kTextModelFile);
@@ -79,12 +102,50 @@ std::vector<float> CLIPEncoder::text(std::string_view query, std::stop_token sto
     return unitEmbedding(tower.embed(ids));
 }
 
-std::vector<float> CLIPEncoder::image(const std::filesystem::path& still, std::stop_token stop)
+std::vector<float> CLIPEncoder::image(const std::filesystem::path& still, int threads, std::stop_token stop)
+{
+    ImageResult result = std::move(images({&still, 1}, threads, std::move(stop)).front());
+    if (result.error)
+        std::rethrow_exception(result.error);
+    return std::move(result.embedding);
+}
+
+std::vector<CLIPEncoder::ImageResult> CLIPEncoder::images(std::span<const std::filesystem::path> stills, int threads,
+                                                          std::stop_token stop)
 {
     const std::scoped_lock lock(mutex_);
     throwIfCancelled(stop);
-    const VisionTower& tower = loaded(imageModel_, kImageModelFile);
-    return unitEmbedding(tower.embed(clipImageInput(still)));
+    threads = std::max(threads, 1);
+    const VisionTower& tower = [&]() -> const VisionTower& {
+        const TeamSize team(threads);
+        return loaded(imageModel_, kImageModelFile);
+    }();
+
+    // Whole stills in parallel scale better than threads inside one still's small products;
+    // threads left over go inside the stills.
+    const int workers = std::clamp(static_cast<int>(stills.size()), 1, threads);
+    const int teamSize = threads / workers;
+    std::vector<ImageResult> results(stills.size());
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        const TeamSize team(teamSize);
+        for (std::size_t index = next++; index < stills.size(); index = next++) {
+            ImageResult& result = results[index];
+            try {
+                throwIfCancelled(stop);
+                result.embedding = unitEmbedding(tower.embed(clipImageInput(stills[index])));
+            } catch (...) {
+                result.error = std::current_exception();
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (int helper = 1; helper < workers; ++helper)
+            helpers.emplace_back(work);
+        work();
+    }
+    return results;
 }
 
 template <typename Tower>

@@ -1,15 +1,19 @@
 // Turns a search text or a cached still into a 512-value CLIP embedding of unit length.
 // The tokenizer and the two towers are loaded on the first request that needs them and
 // kept; a failed load keeps nothing, so the next request tries again. Requests run one at a
-// time: every text and image encoding of the process goes through the one encoder.
+// time: every text and image encoding of the process goes through the one encoder. Each
+// request runs on the number of threads its caller asks for, and on no more: oneDNN's
+// OpenMP team size is set on every thread that works for it.
 #pragma once
 
 #include "QuorvCore/Search/CLIPTokenizer.h"
 
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string_view>
 #include <vector>
@@ -42,12 +46,26 @@ public:
     CLIPEncoder(const CLIPEncoder&) = delete;
     CLIPEncoder& operator=(const CLIPEncoder&) = delete;
 
-    // The unit embedding of the query. Throws Cancelled, the tokenizer's file errors,
-    // VisualError (modelMissing, invalidEmbedding) and ModelError.
-    std::vector<float> text(std::string_view query, std::stop_token stop);
-    // The unit embedding of the JPEG still. Throws Cancelled, VisualError (modelMissing,
-    // imageUnreadable, invalidEmbedding) and ModelError.
-    std::vector<float> image(const std::filesystem::path& still, std::stop_token stop);
+    // One still of a batch: its unit embedding, or the error that stopped it.
+    struct ImageResult {
+        std::vector<float> embedding;
+        std::exception_ptr error;
+    };
+
+    // The unit embedding of the query, computed on `threads` threads (at least 1). Throws
+    // Cancelled, the tokenizer's file errors, VisualError (modelMissing, invalidEmbedding)
+    // and ModelError.
+    std::vector<float> text(std::string_view query, int threads, std::stop_token stop);
+    // The unit embedding of the JPEG still, computed on `threads` threads (at least 1).
+    // Throws Cancelled, VisualError (modelMissing, imageUnreadable, invalidEmbedding) and
+    // ModelError.
+    std::vector<float> image(const std::filesystem::path& still, int threads, std::stop_token stop);
+    // The unit embeddings of the stills, one result per still in their order, computed on
+    // `threads` threads (at least 1): several stills at once, each on a share of the threads.
+    // A still fails alone, with the errors image() throws; once a stop is requested the stills
+    // not yet started fail with Cancelled. Throws Cancelled before any work, and the loading
+    // errors (VisualError::modelMissing, ModelError).
+    std::vector<ImageResult> images(std::span<const std::filesystem::path> stills, int threads, std::stop_token stop);
 
 private:
     template <typename Tower>

@@ -55,26 +55,31 @@ LayerNormWeights layerNorm(const SafetensorsFile& file, std::string_view module,
     return {file.floats(names::weightOf(module), {width}), file.floats(names::biasOf(module), {width})};
 }
 
-LinearWeights linear(const SafetensorsFile& file, std::string_view module, int inputs, int outputs)
+PackedLinear linear(const SafetensorsFile& file, std::string_view module, int inputs, int outputs)
 {
     return {inputs, outputs, file.floats(names::weightOf(module), {outputs, inputs}),
             file.floats(names::biasOf(module), {outputs})};
 }
 
-LinearWeights projection(const SafetensorsFile& file, std::string_view name, int inputs)
+PackedLinear projection(const SafetensorsFile& file, std::string_view name, int inputs)
 {
     const int outputs = extent(file, name, 2, 0);
     return {inputs, outputs, file.floats(name, {outputs, inputs}), {}};
 }
 
-LinearWeights stacked(const LinearWeights& query, const LinearWeights& key, const LinearWeights& value)
+// self_attn.q_proj, k_proj and v_proj stacked into one [3 x width, width] map.
+PackedLinear queryKeyValue(const SafetensorsFile& file, std::string_view layers, int index, int width)
 {
-    LinearWeights joined{query.inputs, query.outputs * 3, {}, {}};
-    for (const LinearWeights* part : {&query, &key, &value}) {
-        joined.weight.insert(joined.weight.end(), part->weight.begin(), part->weight.end());
-        joined.bias.insert(joined.bias.end(), part->bias.begin(), part->bias.end());
+    std::vector<float> weight;
+    std::vector<float> bias;
+    for (const std::string_view part : {names::kQueryProjection, names::kKeyProjection, names::kValueProjection}) {
+        const std::string module = names::layerModule(layers, index, part);
+        const std::vector<float> partWeight = file.floats(names::weightOf(module), {width, width});
+        const std::vector<float> partBias = file.floats(names::biasOf(module), {width});
+        weight.insert(weight.end(), partWeight.begin(), partWeight.end());
+        bias.insert(bias.end(), partBias.begin(), partBias.end());
     }
-    return joined;
+    return {width, 3 * width, weight, bias};
 }
 
 TransformerWeights transformer(const SafetensorsFile& file, std::string_view layers, int width)
@@ -95,9 +100,7 @@ TransformerWeights transformer(const SafetensorsFile& file, std::string_view lay
     for (int index = 0; index < count; ++index) {
         EncoderLayerWeights layer;
         layer.attentionNorm = layerNorm(file, module(index, names::kLayerNorm1), width);
-        layer.queryKeyValue = stacked(linear(file, module(index, names::kQueryProjection), width, width),
-                                      linear(file, module(index, names::kKeyProjection), width, width),
-                                      linear(file, module(index, names::kValueProjection), width, width));
+        layer.queryKeyValue = queryKeyValue(file, layers, index, width);
         layer.attentionOutput = linear(file, module(index, names::kOutputProjection), width, width);
         layer.mlpNorm = layerNorm(file, module(index, names::kLayerNorm2), width);
         layer.mlpInput = linear(file, module(index, names::kMLPInput), width, hidden);
@@ -128,8 +131,8 @@ VisionWeights loadVisionWeights(const SafetensorsFile& file)
 
     weights.patchSize = extent(file, names::kVisionPatchEmbedding, 4, 2);
     const int patch = weights.patchSize;
-    weights.patchEmbedding = {3 * patch * patch, width,
-                              file.floats(names::kVisionPatchEmbedding, {width, 3, patch, patch}), {}};
+    weights.patchEmbedding = PackedLinear(3 * patch * patch, width,
+                                          file.floats(names::kVisionPatchEmbedding, {width, 3, patch, patch}), {});
 
     const int positions = extent(file, names::kVisionPositionEmbedding, 2, 0);
     const int grid = static_cast<int>(std::lround(std::sqrt(static_cast<double>(positions - 1))));

@@ -1,7 +1,10 @@
-// The weights of the two CLIP towers as float32 arrays in checkpoint layout, and their
-// loading from safetensors files. Sizes come from the tensor shapes; every tensor is
-// checked against the sizes the first ones fix. Loaded once, then shared read-only.
+// The weights of the two CLIP towers as float32 values, and their loading from safetensors
+// files: linear maps packed for the matrix-product kernel, everything else in checkpoint
+// layout. Sizes come from the tensor shapes; every tensor is checked against the sizes the
+// first ones fix. Loaded once, then shared read-only.
 #pragma once
+
+#include "QuorvCore/Search/PackedLinear.h"
 
 #include <cstdint>
 #include <vector>
@@ -9,14 +12,6 @@
 namespace quorv {
 
 class SafetensorsFile;
-
-// y = x W^T + b.
-struct LinearWeights {
-    int inputs = 0;
-    int outputs = 0;
-    std::vector<float> weight; // [outputs, inputs]
-    std::vector<float> bias;   // [outputs]; empty for a projection without bias
-};
 
 struct LayerNormWeights {
     std::vector<float> weight;
@@ -27,15 +22,15 @@ struct EncoderLayerWeights {
     // layer_norm1
     LayerNormWeights attentionNorm;
     // self_attn.q_proj, k_proj and v_proj stacked into one [3 x width, width] map
-    LinearWeights queryKeyValue;
+    PackedLinear queryKeyValue;
     // self_attn.out_proj
-    LinearWeights attentionOutput;
+    PackedLinear attentionOutput;
     // layer_norm2
     LayerNormWeights mlpNorm;
     // mlp.fc1
-    LinearWeights mlpInput;
+    PackedLinear mlpInput;
     // mlp.fc2
-    LinearWeights mlpOutput;
+    PackedLinear mlpOutput;
 };
 
 struct TransformerWeights {
@@ -49,7 +44,7 @@ struct VisionWeights {
     int imageSize = 0;
     // vision_model.embeddings.patch_embedding.weight [width, 3, patch, patch], read as a
     // linear map of one flattened (channel, row, column) patch, without bias
-    LinearWeights patchEmbedding;
+    PackedLinear patchEmbedding;
     // vision_model.embeddings.class_embedding [width]
     std::vector<float> classEmbedding;
     // vision_model.embeddings.position_embedding.weight [patches + 1, width]
@@ -61,7 +56,7 @@ struct VisionWeights {
     // vision_model.post_layernorm
     LayerNormWeights postNorm;
     // visual_projection.weight [embedding width, width], without bias
-    LinearWeights projection;
+    PackedLinear projection;
 };
 
 // Token embedding rows, kept in the file's precision: widening a 49,408-row F16 table
@@ -87,7 +82,7 @@ struct TextWeights {
     // text_model.final_layer_norm
     LayerNormWeights finalNorm;
     // text_projection.weight [embedding width, width], without bias
-    LinearWeights projection;
+    PackedLinear projection;
 };
 
 // Throw ModelError naming the file and the first tensor that is missing or does not fit.

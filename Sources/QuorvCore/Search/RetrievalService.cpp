@@ -54,6 +54,8 @@ RetrievalService::RetrievalService(Catalogue& catalogue, std::unique_ptr<IndexEn
     , ownEngine_(std::move(ownEngine))
     , jobs_(catalogue, engine ? *engine : *ownEngine_)
     , modelFolder_(std::move(options.modelFolder))
+    , preparationThreads_(std::max(options.preparationThreads, 1))
+    , queryThreads_(std::max(options.queryThreads, 1))
     , encoder_(modelFolder_)
 {
 }
@@ -76,7 +78,7 @@ std::vector<SearchHit> RetrievalService::search(std::string_view query, bool vis
         if (catalogue_.embeddingCount(model) == 0)
             throw VisualError(VisualError::Code::notPrepared);
         // The encoder gets the query as typed; only the blank test trims it.
-        const std::vector<float> vector = encoder_.text(query, stop);
+        const std::vector<float> vector = encoder_.text(query, queryThreads_, stop);
         return catalogue_.visualSearch(vector, model, filters, limit, offset, stop);
     }
     std::vector<SearchHit> hits;
@@ -133,13 +135,28 @@ void RetrievalService::prepareVisual(const ProgressCallback& update, std::stop_t
                 advance();
             continue;
         }
-        for (const PreviewFrame& still : *stills) {
+        // The stills still lacking an embedding go to the encoder together; the others are
+        // only looked at.
+        std::vector<std::size_t> pending;
+        std::vector<std::filesystem::path> files;
+        for (std::size_t index = 0; index < stills->size(); ++index) {
             throwIfCancelled(stop);
-            if (!catalogue_.hasEmbedding(still, item.clip, model)) {
+            if (!catalogue_.hasEmbedding((*stills)[index], item.clip, model)) {
+                pending.push_back(index);
+                files.push_back(catalogue_.previewURL((*stills)[index].path));
+            }
+        }
+        const std::vector<CLIPEncoder::ImageResult> results =
+            files.empty() ? std::vector<CLIPEncoder::ImageResult>{} : encoder_.images(files, preparationThreads_, stop);
+        std::size_t done = 0;
+        for (std::size_t index = 0; index < stills->size(); ++index) {
+            if (done < pending.size() && pending[done] == index) {
+                const CLIPEncoder::ImageResult& result = results[done++];
                 try {
-                    const std::vector<float> vector = encoder_.image(catalogue_.previewURL(still.path), stop);
+                    if (result.error)
+                        std::rethrow_exception(result.error);
                     // False means the still or clip moved on meanwhile: stale, not failed.
-                    catalogue_.saveEmbedding(vector, still, item.clip, model);
+                    catalogue_.saveEmbedding(result.embedding, (*stills)[index], item.clip, model);
                 } catch (const Cancelled&) {
                     throw;
                 } catch (const std::exception&) {

@@ -10,6 +10,7 @@
 #include "QuorvCore/Search/CLIPEncoder.h"
 #include "QuorvCore/Search/VisualProgress.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <stop_token>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace quorv {
@@ -27,6 +29,12 @@ class IndexEngine;
 struct RetrievalOptions {
     // Where the CLIP model and tokenizer files are read from.
     std::filesystem::path modelFolder = CLIPEncoder::modelFolder();
+    // Threads the encoder runs on while a preparation embeds a clip's stills: by default one
+    // per core, as the preparation is the only work then.
+    int preparationThreads = static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+    // Threads the encoder runs on for a search text: one, so that searches arriving together
+    // (agents, the window) do not outnumber the cores.
+    int queryThreads = 1;
 };
 
 class RetrievalService {
@@ -59,8 +67,9 @@ public:
                                   bool newestFirst, std::int64_t limit, std::int64_t offset,
                                   std::stop_token stop = {});
 
-    // Embeds every still of the ready and missing clips that has no current embedding,
-    // reporting at the start, every 12 stills, at the last still and once more at the end.
+    // Embeds every still of the ready and missing clips that has no current embedding, a
+    // clip's stills in one batch of the encoder, reporting at the start, every 12 stills, at
+    // the last still and once more at the end.
     // A still that cannot be embedded or stored counts as a failure and the run goes on; a
     // clip removed meanwhile is passed over. Throws VisualError(alreadyPreparing) while
     // another preparation runs, VisualError(modelMissing) without model files, Cancelled, and
@@ -76,6 +85,8 @@ private:
     std::unique_ptr<IndexEngine> ownEngine_;
     LibraryJobs jobs_;
     const std::filesystem::path modelFolder_;
+    const int preparationThreads_;
+    const int queryThreads_;
     CLIPEncoder encoder_;
 
     // Guards preparing_; never held while a preparation works or reports.

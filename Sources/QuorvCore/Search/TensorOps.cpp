@@ -15,7 +15,6 @@ namespace quorv::ops {
 namespace {
 
 constexpr float kLayerNormEpsilon = 1e-5f;
-constexpr float kQuickGELUSlope = 1.702f;
 
 void gemm(char transposeB, int m, int n, int k, float alpha, const float* a, int lda, const float* b, int ldb,
           float beta, float* c, int ldc)
@@ -25,24 +24,7 @@ void gemm(char transposeB, int m, int n, int k, float alpha, const float* a, int
         throw std::runtime_error("Matrix product failed (oneDNN status " + std::to_string(status) + ")");
 }
 
-const dnnl::engine& cpuEngine()
-{
-    static const dnnl::engine engine(dnnl::engine::kind::cpu, 0);
-    return engine;
-}
-
 } // namespace
-
-void linear(const float* in, int rows, const LinearWeights& w, float* out)
-{
-    float beta = 0.0f;
-    if (!w.bias.empty()) {
-        for (int row = 0; row < rows; ++row)
-            std::copy(w.bias.begin(), w.bias.end(), out + static_cast<std::ptrdiff_t>(row) * w.outputs);
-        beta = 1.0f;
-    }
-    gemm('T', rows, w.outputs, w.inputs, 1.0f, in, w.inputs, w.weight.data(), w.inputs, beta, out, w.outputs);
-}
 
 void productWithTransposed(const float* a, int lda, const float* b, int ldb, int m, int n, int k, float scale,
                            float* out, int ldOut)
@@ -90,21 +72,6 @@ void softmaxRows(float* data, int rows, int columns, int stride, bool causal)
             x[i] *= inverse;
         std::fill(x + visible, x + columns, 0.0f);
     }
-}
-
-void quickGELU(float* data, std::size_t count)
-{
-    using tag = dnnl::memory::format_tag;
-    using dt = dnnl::memory::data_type;
-    const dnnl::memory::desc layout({static_cast<dnnl::memory::dim>(count)}, dt::f32, tag::a);
-    // swish(x) = x * sigmoid(alpha x); oneDNN's primitive cache makes re-creation cheap.
-    const dnnl::eltwise_forward::desc operation(dnnl::prop_kind::forward_inference, dnnl::algorithm::eltwise_swish,
-                                                layout, kQuickGELUSlope, 0.0f);
-    const dnnl::eltwise_forward::primitive_desc plan(operation, cpuEngine());
-    dnnl::memory values(layout, cpuEngine(), data);
-    dnnl::stream stream(cpuEngine());
-    dnnl::eltwise_forward(plan).execute(stream, {{DNNL_ARG_SRC, values}, {DNNL_ARG_DST, values}});
-    stream.wait();
 }
 
 } // namespace quorv::ops

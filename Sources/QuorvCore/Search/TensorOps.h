@@ -1,19 +1,13 @@
-// The dense kernels of the CLIP forward pass: row-major float32 matrices, matrix products
-// through oneDNN's GEMM, its eltwise swish for quick-GELU, and small row-wise loops for
-// layer norm and softmax. Safe to call from several threads at once.
+// The dense kernels of the CLIP forward pass beside its linear maps: row-major float32
+// matrices, the attention's matrix products through oneDNN's GEMM, and small row-wise loops
+// for layer norm and softmax. Safe to call from several threads at once.
 #pragma once
-
-#include <cstddef>
 
 namespace quorv {
 
-struct LinearWeights;
 struct LayerNormWeights;
 
 namespace ops {
-
-// out[rows, w.outputs] = in[rows, w.inputs] x w.weight^T + w.bias.
-void linear(const float* in, int rows, const LinearWeights& w, float* out);
 
 // out[m, n] (leading dimension ldOut) = scale x a[m, k] x b[n, k]^T, with leading dimensions.
 void productWithTransposed(const float* a, int lda, const float* b, int ldb, int m, int n, int k, float scale,
@@ -28,9 +22,6 @@ void layerNorm(const float* in, int rows, int width, const LayerNormWeights& w, 
 // Softmax in place over the first `columns` values of each row of a [rows, stride] block.
 // causal: row i sees only columns 0...i; the columns it cannot see become 0.
 void softmaxRows(float* data, int rows, int columns, int stride, bool causal);
-
-// x * sigmoid(1.702 x) in place.
-void quickGELU(float* data, std::size_t count);
 
 } // namespace ops
 } // namespace quorv

@@ -49,8 +49,8 @@ std::vector<float> TextTower::embed(std::span<const std::int32_t> ids) const
     // final norm of the pooled position, projection
     std::vector<float> normed(static_cast<std::size_t>(width));
     ops::layerNorm(x.data() + static_cast<std::ptrdiff_t>(pooled) * width, 1, width, weights_.finalNorm, normed.data());
-    std::vector<float> embedding(static_cast<std::size_t>(weights_.projection.outputs));
-    ops::linear(normed.data(), 1, weights_.projection, embedding.data());
+    std::vector<float> embedding(static_cast<std::size_t>(weights_.projection.outputs()));
+    weights_.projection.apply(normed.data(), 1, embedding.data());
     return embedding;
 }
 

@@ -17,7 +17,7 @@ public:
     explicit TextTower(const std::filesystem::path& file);
 
     int contextLength() const { return weights_.contextLength; }
-    int embeddingWidth() const { return weights_.projection.outputs; }
+    int embeddingWidth() const { return weights_.projection.outputs(); }
 
     // ids: at most contextLength() token ids. The output is taken at the first position
     // holding the highest id (the end id). Throws ModelError::invalidInput for too many ids

@@ -19,7 +19,6 @@ void runTransformer(const TransformerWeights& weights, float* x, int tokens, boo
     std::vector<float> queryKeyValue(cells(3 * width));
     std::vector<float> scores(cells(tokens));
     std::vector<float> context(cells(width));
-    std::vector<float> branch(cells(width));
     std::vector<float> hidden;
 
     for (const EncoderLayerWeights& layer : weights.layers) {
@@ -27,7 +26,7 @@ void runTransformer(const TransformerWeights& weights, float* x, int tokens, boo
         ops::layerNorm(x, tokens, width, layer.attentionNorm, normed.data());
 
         // self-attention, one head at a time over column slices of the stacked projection
-        ops::linear(normed.data(), tokens, layer.queryKeyValue, queryKeyValue.data());
+        layer.queryKeyValue.apply(normed.data(), tokens, queryKeyValue.data());
         for (int head = 0; head < weights.heads; ++head) {
             const float* query = queryKeyValue.data() + head * headWidth;
             const float* key = query + width;
@@ -38,18 +37,13 @@ void runTransformer(const TransformerWeights& weights, float* x, int tokens, boo
             ops::product(scores.data(), tokens, value, 3 * width, tokens, headWidth, tokens,
                          context.data() + head * headWidth, width);
         }
-        ops::linear(context.data(), tokens, layer.attentionOutput, branch.data());
-        for (std::size_t i = 0; i < branch.size(); ++i)
-            x[i] += branch[i];
+        layer.attentionOutput.apply(context.data(), tokens, x, PackedLinear::Epilogue::addToOut);
 
         // MLP
         ops::layerNorm(x, tokens, width, layer.mlpNorm, normed.data());
-        hidden.resize(cells(layer.mlpInput.outputs));
-        ops::linear(normed.data(), tokens, layer.mlpInput, hidden.data());
-        ops::quickGELU(hidden.data(), hidden.size());
-        ops::linear(hidden.data(), tokens, layer.mlpOutput, branch.data());
-        for (std::size_t i = 0; i < branch.size(); ++i)
-            x[i] += branch[i];
+        hidden.resize(cells(layer.mlpInput.outputs()));
+        layer.mlpInput.apply(normed.data(), tokens, hidden.data(), PackedLinear::Epilogue::quickGELU);
+        layer.mlpOutput.apply(hidden.data(), tokens, x, PackedLinear::Epilogue::addToOut);
     }
 }
 

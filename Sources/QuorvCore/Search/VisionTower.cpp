@@ -43,7 +43,7 @@ std::vector<float> VisionTower::embed(std::span<const float> pixels) const
                     target = std::copy_n(source, patch, target);
                 }
     std::vector<float> x(static_cast<std::size_t>(tokens) * static_cast<std::size_t>(width));
-    ops::linear(flattened.data(), patches, weights_.patchEmbedding, x.data() + width);
+    weights_.patchEmbedding.apply(flattened.data(), patches, x.data() + width);
 
     // class token, then positions
     std::copy(weights_.classEmbedding.begin(), weights_.classEmbedding.end(), x.begin());
@@ -59,8 +59,8 @@ std::vector<float> VisionTower::embed(std::span<const float> pixels) const
     // post-norm of the class token, projection
     std::vector<float> pooled(static_cast<std::size_t>(width));
     ops::layerNorm(x.data(), 1, width, weights_.postNorm, pooled.data());
-    std::vector<float> embedding(static_cast<std::size_t>(weights_.projection.outputs));
-    ops::linear(pooled.data(), 1, weights_.projection, embedding.data());
+    std::vector<float> embedding(static_cast<std::size_t>(weights_.projection.outputs()));
+    weights_.projection.apply(pooled.data(), 1, embedding.data());
     return embedding;
 }
 

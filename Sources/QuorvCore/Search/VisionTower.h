@@ -17,7 +17,7 @@ public:
 
     // Side length of the square input image in pixels.
     int imageSize() const { return weights_.imageSize; }
-    int embeddingWidth() const { return weights_.projection.outputs; }
+    int embeddingWidth() const { return weights_.projection.outputs(); }
 
     // pixels: 3 planes (red, green, blue) of imageSize x imageSize values, rows top to
     // bottom. Returns embeddingWidth() values. Throws ModelError::invalidInput on a wrong
