@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 namespace quorv {
 namespace {
@@ -298,6 +299,65 @@ TEST_F(Scans, RealFilesRenamedTouchedAndReplaced)
     scanFolder("renamed.mov");
     EXPECT_EQ(only().id, created.id);
     EXPECT_EQ(only().revision, 3);
+}
+
+TEST_F(Scans, ABatchIsOneWriteInWhichAFailedFileFailsAlone)
+{
+    scanWith({{"kept.mov", stamp("1:1")}, {"moved.mov", stamp("1:2")}});
+    const auto before = clips();
+    // A file the database refuses, as a full disk or a broken row would.
+    pool_->write([](Connection& db) {
+        db.execute("CREATE TRIGGER refuse BEFORE INSERT ON assets WHEN NEW.relativePath='refused.mov' "
+                   "BEGIN SELECT RAISE(ABORT,'refused by the test'); END");
+    });
+
+    const std::string scan = catalogue_->beginScan("R");
+    const std::int64_t generation = catalogue_->generation();
+    const std::vector<DiscoveredFile> batch = {{"kept.mov", stamp("1:1")},
+                                               {"refused.mov", stamp("1:3")},
+                                               {"sub/moved.mov", stamp("1:2")},
+                                               {"new.mov", stamp("1:4")}};
+    const auto errors = catalogue_->discoverBatch("R", batch, scan);
+    ASSERT_EQ(errors.size(), batch.size());
+    EXPECT_FALSE(errors[0]);
+    ASSERT_TRUE(errors[1]);
+    EXPECT_THROW(std::rethrow_exception(errors[1]), std::exception);
+    EXPECT_FALSE(errors[2]);
+    EXPECT_FALSE(errors[3]);
+    EXPECT_EQ(catalogue_->generation(), generation + 1) << "one step for the whole batch";
+    catalogue_->finishScan("R", scan, true);
+
+    const auto byPath = [this] {
+        std::map<std::string, ClipState> found;
+        for (const ClipState& clip : clips())
+            found[clip.relativePath] = clip;
+        return found;
+    };
+    const auto idOf = [&](const std::string& path) {
+        for (const ClipState& clip : before)
+            if (clip.relativePath == path)
+                return clip.id;
+        return std::string();
+    };
+    auto after = byPath();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after["kept.mov"].id, idOf("kept.mov"));
+    EXPECT_EQ(after["sub/moved.mov"].id, idOf("moved.mov"));
+    EXPECT_EQ(after["sub/moved.mov"].directory, "sub");
+    EXPECT_EQ(after["new.mov"].revision, 1);
+
+    // A batch that only sees clips again leaves the counter alone.
+    const std::string rescan = catalogue_->beginScan("R");
+    const std::int64_t settled = catalogue_->generation();
+    const std::vector<DiscoveredFile> unchanged = {{"kept.mov", stamp("1:1")}, {"new.mov", stamp("1:4")}};
+    for (const auto& error : catalogue_->discoverBatch("R", unchanged, rescan))
+        EXPECT_FALSE(error);
+    EXPECT_EQ(catalogue_->generation(), settled);
+    catalogue_->finishScan("R", rescan, true);
+    after = byPath();
+    EXPECT_FALSE(after["kept.mov"].removed) << "seen again in place: its lastSeen was written";
+    EXPECT_FALSE(after["new.mov"].removed);
+    EXPECT_TRUE(after["sub/moved.mov"].removed) << "not in the rescan";
 }
 
 } // namespace

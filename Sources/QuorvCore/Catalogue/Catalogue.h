@@ -13,6 +13,7 @@
 #include "QuorvCore/Catalogue/SearchCondition.h"
 #include "QuorvCore/Records/CataloguePreparation.h"
 #include "QuorvCore/Records/Clip.h"
+#include "QuorvCore/Records/DiscoveredFile.h"
 #include "QuorvCore/Records/DiscoveryState.h"
 #include "QuorvCore/Records/FileStamp.h"
 #include "QuorvCore/Records/InventoryRevision.h"
@@ -31,6 +32,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -114,7 +116,7 @@ public:
     // ---- Scans and reconciliation --------------------------------------------------------
     // Opens a scan of the root and returns its id (an upper-case UUID). Its priority is one
     // more than the largest job priority. Throws on an unknown root. One write.
-    // The three calls after it take that id as scanID (called the scan generation elsewhere;
+    // The calls after it take that id as scanID (called the scan generation elsewhere;
     // unrelated to the change counter generation()); rows the scan sees store it as lastSeen.
     std::string beginScan(const std::string& rootID);
     // Records a folder the scan entered (its id is the root id, ":" and the path). One write.
@@ -125,6 +127,13 @@ public:
     // the start); a clip holding the path of a moved one is retired. One write.
     void discover(const std::string& rootID, const std::string& relativePath, const FileStamp& stamp,
                   const std::string& scanID);
+    // Reconciles each file as discover() does, all in one write that readers see whole: a
+    // file whose reconciliation fails is rolled back alone and its error returned at its
+    // index (nullptr for the others). The counter moves once, when any file changed
+    // something; files seen again unchanged in place get their lastSeen in one statement.
+    // Throws when the write as a whole fails (nothing of the batch is applied then).
+    std::vector<std::exception_ptr> discoverBatch(const std::string& rootID, std::span<const DiscoveredFile> files,
+                                                  const std::string& scanID);
     // Closes the scan; a complete one retires the clips and folders it did not see. Then
     // deletes the queued cache files. The counter moves either way.
     void finishScan(const std::string& rootID, const std::string& scanID, bool complete);
@@ -353,6 +362,16 @@ public:
     std::string saveDiscovery(const DiscoveryIdea& idea);
 
 private:
+    // What reconciling one file did to its clip.
+    struct Reconciliation {
+        std::string clipID;
+        // Seen again unchanged where it was: only its lastSeen is still to be written.
+        bool unchangedInPlace = false;
+    };
+    // One file of a discoverBatch, inside its write.
+    static Reconciliation reconcile(Connection& db, const std::string& rootID, const DiscoveredFile& file,
+                                    const std::string& scanID, std::int64_t priority);
+
     // Tests set the pause hook below through it.
     friend class CatalogueTestHooks;
 

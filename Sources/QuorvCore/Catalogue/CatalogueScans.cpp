@@ -8,6 +8,8 @@
 #include "QuorvCore/Support/Time.h"
 #include "QuorvCore/Support/Uuid.h"
 
+#include <nlohmann/json.hpp>
+
 namespace quorv {
 
 namespace {
@@ -62,58 +64,97 @@ void Catalogue::directory(const std::string& rootID, const std::string& relative
 void Catalogue::discover(const std::string& rootID, const std::string& relativePath, const FileStamp& stamp,
                          const std::string& scanID)
 {
+    const DiscoveredFile file{relativePath, stamp};
+    const std::vector<std::exception_ptr> errors = discoverBatch(rootID, {&file, 1}, scanID);
+    if (errors.front())
+        std::rethrow_exception(errors.front());
+}
+
+std::vector<std::exception_ptr> Catalogue::discoverBatch(const std::string& rootID,
+                                                         std::span<const DiscoveredFile> files,
+                                                         const std::string& scanID)
+{
+    std::vector<std::exception_ptr> errors(files.size());
     write([&](Connection& db) {
-        std::optional<StoredAsset> found = db.fetchOne(
-            "SELECT * FROM assets WHERE rootID=? AND identity=? ORDER BY available DESC LIMIT 1", readStoredAsset,
-            rootID, stamp.identity);
-        if (!found)
-            found = db.fetchOne("SELECT * FROM assets WHERE rootID=? AND relativePath=?", readStoredAsset, rootID,
-                                relativePath);
-        const std::string directory = directoryOf(relativePath);
         const std::int64_t priority =
             db.queryValue<std::int64_t>("SELECT priority FROM scans WHERE id=?", scanID).value_or(1);
-
-        if (!found) {
-            const std::string id = makeUUID();
-            db.execute("INSERT INTO assets(id,rootID,relativePath,directory,identity,size,modified,lastSeen,added) "
-                       "VALUES(?,?,?,?,?,?,?,?,?)",
-                       id, rootID, relativePath, directory, stamp.identity, stamp.size, stamp.modified, scanID,
-                       nowSeconds());
-            db.execute("INSERT INTO jobs(assetID,revision,state,priority) VALUES(?,1,'pending',?)", id, priority);
-            bumpGeneration(db);
-            return;
+        bool changedAny = false;
+        nlohmann::json seenInPlace = nlohmann::json::array();
+        for (std::size_t index = 0; index < files.size(); ++index) {
+            db.execute("SAVEPOINT entry");
+            try {
+                const Reconciliation outcome = reconcile(db, rootID, files[index], scanID, priority);
+                db.execute("RELEASE entry");
+                if (outcome.unchangedInPlace)
+                    seenInPlace.push_back(outcome.clipID);
+                else
+                    changedAny = true;
+            } catch (const std::exception&) {
+                errors[index] = std::current_exception();
+                db.execute("ROLLBACK TO entry");
+                db.execute("RELEASE entry");
+            }
         }
-
-        const StoredAsset& clip = *found;
-        const bool changed =
-            clip.size != stamp.size || clip.modified != stamp.modified || clip.identity != stamp.identity;
-        const bool seenAgainInPlace =
-            !changed && !clip.removed && clip.relativePath == relativePath && clip.available;
-        if (!seenAgainInPlace)
+        if (!seenInPlace.empty())
+            db.execute("UPDATE assets SET lastSeen=? WHERE id IN (SELECT value FROM json_each(?))", scanID,
+                       seenInPlace.dump());
+        if (changedAny)
             bumpGeneration(db);
-
-        const std::optional<std::string> holder = db.queryValue<std::string>(
-            "SELECT id FROM assets WHERE rootID=? AND relativePath=? AND id<>?", rootID, relativePath, clip.id);
-        if (holder) {
-            revoke({*holder}, db);
-            db.execute("UPDATE assets SET relativePath=relativePath || '.missing-' || id WHERE id=?", *holder);
-        }
-
-        db.execute("UPDATE assets SET relativePath=?,directory=?,identity=?,size=?,modified=?,lastSeen=?,available=1,"
-                   "removed=0 WHERE id=?",
-                   relativePath, directory, stamp.identity, stamp.size, stamp.modified, scanID, clip.id);
-        if (!changed && !clip.removed)
-            return;
-
-        db.execute("UPDATE assets SET revision=revision+1,duration=0,width=0,height=0,codec='',captured=NULL "
-                   "WHERE id=?",
-                   clip.id);
-        db.execute("DELETE FROM frames WHERE assetID=?", clip.id);
-        db.execute("UPDATE jobs SET revision=(SELECT revision FROM assets WHERE id=? AND removed=0),state='pending',"
-                   "stage='metadata',priority=CASE WHEN state IN ('pending','running') THEN priority ELSE ? END,"
-                   "error=NULL WHERE assetID=?",
-                   clip.id, priority, clip.id);
     });
+    return errors;
+}
+
+Catalogue::Reconciliation Catalogue::reconcile(Connection& db, const std::string& rootID, const DiscoveredFile& file,
+                                               const std::string& scanID, std::int64_t priority)
+{
+    const std::string& relativePath = file.relativePath;
+    const FileStamp& stamp = file.stamp;
+    std::optional<StoredAsset> found =
+        db.fetchOne("SELECT * FROM assets WHERE rootID=? AND identity=? ORDER BY available DESC LIMIT 1",
+                    readStoredAsset, rootID, stamp.identity);
+    if (!found)
+        found = db.fetchOne("SELECT * FROM assets WHERE rootID=? AND relativePath=?", readStoredAsset, rootID,
+                            relativePath);
+    const std::string directory = directoryOf(relativePath);
+
+    if (!found) {
+        const std::string id = makeUUID();
+        db.execute("INSERT INTO assets(id,rootID,relativePath,directory,identity,size,modified,lastSeen,added) "
+                   "VALUES(?,?,?,?,?,?,?,?,?)",
+                   id, rootID, relativePath, directory, stamp.identity, stamp.size, stamp.modified, scanID,
+                   nowSeconds());
+        db.execute("INSERT INTO jobs(assetID,revision,state,priority) VALUES(?,1,'pending',?)", id, priority);
+        return {id, false};
+    }
+
+    const StoredAsset& clip = *found;
+    const bool changed = clip.size != stamp.size || clip.modified != stamp.modified || clip.identity != stamp.identity;
+    // Nothing but lastSeen to write, which the batch does for all such files at once.
+    if (!changed && !clip.removed && clip.relativePath == relativePath && clip.available)
+        return {clip.id, true};
+
+    const std::optional<std::string> holder = db.queryValue<std::string>(
+        "SELECT id FROM assets WHERE rootID=? AND relativePath=? AND id<>?", rootID, relativePath, clip.id);
+    if (holder) {
+        revoke({*holder}, db);
+        db.execute("UPDATE assets SET relativePath=relativePath || '.missing-' || id WHERE id=?", *holder);
+    }
+
+    db.execute("UPDATE assets SET relativePath=?,directory=?,identity=?,size=?,modified=?,lastSeen=?,available=1,"
+               "removed=0 WHERE id=?",
+               relativePath, directory, stamp.identity, stamp.size, stamp.modified, scanID, clip.id);
+    if (!changed && !clip.removed)
+        return {clip.id, false};
+
+    db.execute("UPDATE assets SET revision=revision+1,duration=0,width=0,height=0,codec='',captured=NULL "
+               "WHERE id=?",
+               clip.id);
+    db.execute("DELETE FROM frames WHERE assetID=?", clip.id);
+    db.execute("UPDATE jobs SET revision=(SELECT revision FROM assets WHERE id=? AND removed=0),state='pending',"
+               "stage='metadata',priority=CASE WHEN state IN ('pending','running') THEN priority ELSE ? END,"
+               "error=NULL WHERE assetID=?",
+               clip.id, priority, clip.id);
+    return {clip.id, false};
 }
 
 void Catalogue::finishScan(const std::string& rootID, const std::string& scanID, bool complete)

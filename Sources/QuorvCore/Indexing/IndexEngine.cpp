@@ -134,7 +134,7 @@ void IndexEngine::runLocalPhase(bool discover, const RunContext& context, const 
                                 std::stop_token stop)
 {
     if (discover)
-        SourceScanner(context, options_.reads).scan(sources, stop);
+        SourceScanner(context, options_.reads, options_.batching).scan(sources, stop);
     else
         state_.endDiscovery();
     ClipPreparer(context, preparation_).processQueue(std::nullopt, stop);
@@ -178,7 +178,7 @@ void IndexEngine::prepareNetworkSource(const LibraryRoot& root, bool discover, c
         const LibraryRoot record = currentRecord(root);
         if (discover) {
             state_.editProgress([](IndexProgress& progress) { progress.discovering = true; });
-            SourceScanner(context, options_.reads).scan({{record, *folder}}, stop);
+            SourceScanner(context, options_.reads, options_.batching).scan({{record, *folder}}, stop);
         }
         state_.setDiscoveryFinished(true);
         ClipPreparer(context, preparation_).processQueue(root.id, stop);

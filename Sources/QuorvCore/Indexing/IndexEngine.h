@@ -9,6 +9,7 @@
 #include "QuorvCore/Indexing/ClipRangeStills.h"
 #include "QuorvCore/Indexing/EngineState.h"
 #include "QuorvCore/Indexing/ProgressThrottle.h"
+#include "QuorvCore/Indexing/ScanBatching.h"
 #include "QuorvCore/Indexing/ScanReads.h"
 #include "QuorvCore/Indexing/SourceScanner.h"
 #include "QuorvCore/Media/MediaProcessor.h"
@@ -45,6 +46,8 @@ public:
         std::chrono::milliseconds idlePause{80};
         // The listing and inspection reads of a scan.
         ScanReads reads = ScanReads::fileSystem();
+        // How a scan groups its files into reconciliation writes.
+        ScanBatching batching;
         // Called right after the forced report of each claimed clip, before its preparation.
         std::function<void(const Clip& claimed)> claimReported;
         // The engine's error log; the system log (category "indexing") unless replaced.

@@ -6,6 +6,7 @@
 #include "QuorvCore/Support/LibraryWorkError.h"
 #include "QuorvCore/Support/StandardPath.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace quorv {
@@ -26,7 +27,10 @@ std::string pathBelow(const std::string& path, const std::string& prefix)
 
 } // namespace
 
-SourceScanner::SourceScanner(const RunContext& context, const ScanReads& reads) : context_(context), reads_(reads) {}
+SourceScanner::SourceScanner(const RunContext& context, const ScanReads& reads, ScanBatching batching)
+    : context_(context), reads_(reads), batching_(batching)
+{
+}
 
 void SourceScanner::scan(const std::vector<SourceFolder>& sources, std::stop_token stop)
 {
@@ -46,6 +50,7 @@ void SourceScanner::scanSource(const SourceFolder& source, std::stop_token stop)
     const std::string scanID = catalogue.beginScan(source.root.id);
     try {
         bool complete = walk(source, scanID, stop);
+        complete = reconcilePending(source.root.id, scanID) && complete;
         if (!foundAgain(source.root, stop)) {
             context_.state.appendWarning("Source disconnected during refresh: " + source.root.name);
             complete = false;
@@ -53,6 +58,7 @@ void SourceScanner::scanSource(const SourceFolder& source, std::stop_token stop)
         catalogue.finishScan(source.root.id, scanID, complete);
     } catch (...) {
         try {
+            reconcilePending(source.root.id, scanID);
             catalogue.finishScan(source.root.id, scanID, false);
         } catch (...) {
             // The first error is the one that ended the scan.
@@ -102,6 +108,7 @@ bool SourceScanner::walk(const SourceFolder& source, const std::string& scanID, 
         std::vector<std::filesystem::path> subfolders;
         for (const std::filesystem::path& entry : entries) {
             throwIfCancelled(stop);
+            complete = reconcileIfDue(root.id, scanID) && complete;
             EntryInspection inspection;
             try {
                 inspection = sourceRead(root, [inspect = reads_.inspect, entry] { return inspect(entry); }, stop);
@@ -126,19 +133,62 @@ bool SourceScanner::walk(const SourceFolder& source, const std::string& scanID, 
                 complete = false;
                 continue;
             }
-            try {
-                context_.catalogue.discover(root.id, pathBelow(filePath, prefix), *inspection.stamp, scanID);
-            } catch (const std::exception& error) {
-                entryFailed(entry, error);
-                complete = false;
-                continue;
-            }
-            context_.state.editProgress([](IndexProgress& progress) { ++progress.discovered; });
+            complete = reconcileLater(root.id, entry, {pathBelow(filePath, prefix), *inspection.stamp}, scanID) && complete;
         }
         queue.insert(queue.end(), subfolders.begin(), subfolders.end());
         context_.report(false);
     }
     return complete;
+}
+
+bool SourceScanner::reconcileLater(const std::string& rootID, const std::filesystem::path& entry, DiscoveredFile file,
+                                   const std::string& scanID)
+{
+    if (pending_.empty())
+        firstPending_ = std::chrono::steady_clock::now();
+    pending_.push_back(std::move(file));
+    pendingEntries_.push_back(entry);
+    if (pending_.size() >= batching_.maxFiles)
+        return reconcilePending(rootID, scanID);
+    return reconcileIfDue(rootID, scanID);
+}
+
+bool SourceScanner::reconcileIfDue(const std::string& rootID, const std::string& scanID)
+{
+    if (pending_.empty() || std::chrono::steady_clock::now() - firstPending_ < batching_.maxWait)
+        return true;
+    return reconcilePending(rootID, scanID);
+}
+
+bool SourceScanner::reconcilePending(const std::string& rootID, const std::string& scanID)
+{
+    if (pending_.empty())
+        return true;
+    const std::vector<DiscoveredFile> files = std::exchange(pending_, {});
+    const std::vector<std::filesystem::path> entries = std::exchange(pendingEntries_, {});
+    std::vector<std::exception_ptr> errors;
+    try {
+        errors = context_.catalogue.discoverBatch(rootID, files, scanID);
+    } catch (...) {
+        // The write failed as a whole: so did each of its files.
+        errors.assign(files.size(), std::current_exception());
+    }
+    std::size_t reconciled = 0;
+    for (std::size_t index = 0; index < errors.size(); ++index) {
+        if (!errors[index]) {
+            ++reconciled;
+            continue;
+        }
+        try {
+            std::rethrow_exception(errors[index]);
+        } catch (const std::exception& error) {
+            entryFailed(entries[index], error);
+        }
+    }
+    context_.state.editProgress([reconciled](IndexProgress& progress) {
+        progress.discovered += static_cast<std::int64_t>(reconciled);
+    });
+    return reconciled == files.size();
 }
 
 void SourceScanner::entryFailed(const std::filesystem::path& entry, const std::exception& error)
