@@ -1,9 +1,11 @@
 // Scan and reconciliation of a large source: a tree of small video-named files in many
 // folders, scanned once into an empty catalogue and then again unchanged, next to two bounds
 // measured in the same run on the same tree: a plain readdir + lstat walk, and that walk
-// plus one SQLite write transaction per file (the scan reconciles each file in one write).
-// A breakdown then shows where the scan's time goes: the file-system work inside its reads,
-// the hand-off of each read to the source-read governor, and the reconciliation writes.
+// plus one SQLite write transaction per file. Bounds: a first scan at most 2 times the second
+// bound and at most 8 s (100,000 files), a rescan at most 1.5 times the second bound. A
+// breakdown then shows where the scan's time goes: the file-system work inside its reads, the
+// hand-off of each read to the source-read governor, and the reconciliation writes (in the
+// scan's batches).
 //
 // Usage: bench_index_scan [folders [files-per-folder [work-folder]]] (default 1000 100 /tmp)
 #include "QuorvCore/Catalogue/Catalogue.h"
@@ -16,6 +18,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -159,16 +163,18 @@ int main(int argc, char** argv)
     // The reconciliation writes alone, into a second catalogue: the first scan's and a rescan's.
     double reconcileFirst = 0, reconcileAgain = 0;
     {
-        std::vector<std::pair<std::string, quorv::FileStamp>> stamps;
+        std::vector<quorv::DiscoveredFile> stamps;
         plainWalk(folder, [&](const std::string& path, const struct stat&) {
-            stamps.emplace_back(path.substr(folder.string().size() + 1), quorv::stampFile(path));
+            stamps.push_back({path.substr(folder.string().size() + 1), quorv::stampFile(path)});
         });
         quorv::Catalogue replay(work / "Replay");
         const quorv::LibraryRoot replayRoot = replay.addRoot(source);
         auto reconcileAll = [&] {
             const std::string scanID = replay.beginScan(replayRoot.id);
-            for (const auto& [relativePath, stamp] : stamps)
-                replay.discover(replayRoot.id, relativePath, stamp, scanID);
+            const std::size_t batch = quorv::ScanBatching{}.maxFiles;
+            for (std::size_t first = 0; first < stamps.size(); first += batch)
+                replay.discoverBatch(replayRoot.id,
+                                     std::span(stamps).subspan(first, std::min(batch, stamps.size() - first)), scanID);
             replay.finishScan(replayRoot.id, scanID, true);
         };
         reconcileFirst = timed(reconcileAll);
@@ -177,9 +183,9 @@ int main(int argc, char** argv)
 
     std::printf("bound 1, readdir + lstat walk:                 %8.2f s (%ld files)\n", walk, walked);
     std::printf("bound 2, walk + one write transaction per file: %7.2f s\n", walkAndWrite);
-    std::printf("first scan into an empty catalogue:            %8.2f s  (%.2fx bound 2)\n", firstScan,
-                firstScan / walkAndWrite);
-    std::printf("rescan, nothing changed:                       %8.2f s  (%.2fx bound 2)\n", rescan,
+    std::printf("first scan into an empty catalogue:            %8.2f s  (%.2fx bound 2; bounds 2x and 8 s)\n",
+                firstScan, firstScan / walkAndWrite);
+    std::printf("rescan, nothing changed:                       %8.2f s  (%.2fx bound 2; bound 1.5x)\n", rescan,
                 rescan / walkAndWrite);
     std::printf("where the first scan's time goes:\n");
     std::printf("  file-system work inside %ld reads:           %8.2f s\n", firstReadCount, firstReads);

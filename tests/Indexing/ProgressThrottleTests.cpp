@@ -42,6 +42,21 @@ TEST(ProgressThrottle, UnforcedReportsPassOnlyAfterMoreThanTheInterval)
     }
 }
 
+TEST(ProgressThrottle, TheIntervalCountsFromTheEndOfTheLastDelivery)
+{
+    double clock = 100.0;
+    ProgressThrottle throttle([&] { return clock; }, 0.25);
+    ASSERT_TRUE(throttle.pass(false));
+    // Building and delivering that report took 0.4 s.
+    clock = 100.4;
+    throttle.delivered();
+    clock = 100.6;
+    EXPECT_FALSE(throttle.pass(false)) << "0.6 s after it passed, but only 0.2 s of work since it was delivered";
+    clock = 100.66;
+    EXPECT_TRUE(throttle.pass(false));
+    EXPECT_TRUE(throttle.pass(true)) << "forced reports never wait";
+}
+
 TEST(ProgressThrottle, AStartingClockBelowTheIntervalHoldsUnforcedReports)
 {
     double clock = 0.2;

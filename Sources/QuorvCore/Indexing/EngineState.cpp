@@ -91,6 +91,12 @@ std::optional<double> EngineState::passThrottle(bool force)
     return throttle_.pass(force);
 }
 
+void EngineState::reportDelivered()
+{
+    std::lock_guard lock(mutex_);
+    throttle_.delivered();
+}
+
 IndexProgress EngineState::countedProgress(const LibrarySnapshot& snapshot, double now, double started)
 {
     std::lock_guard lock(mutex_);

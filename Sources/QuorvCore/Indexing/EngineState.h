@@ -46,6 +46,8 @@ public:
 
     // The report's clock reading when it passes the throttle, else nothing.
     std::optional<double> passThrottle(bool force);
+    // The report that passed the throttle last has reached the caller.
+    void reportDelivered();
     // Refreshes the counts from the snapshot, elapsed from `now` and `started`, and returns a
     // copy of the progress to report.
     IndexProgress countedProgress(const LibrarySnapshot& snapshot, double now, double started);

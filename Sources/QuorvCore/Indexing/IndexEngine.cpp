@@ -206,11 +206,13 @@ void IndexEngine::emit(const Update& update, bool force, double started)
     try {
         snapshot = catalogue_.snapshot();
     } catch (...) {
+        state_.reportDelivered();
         return;
     }
     const IndexProgress progress = state_.countedProgress(snapshot, *now, started);
     if (update)
         update(snapshot, progress);
+    state_.reportDelivered();
 }
 
 } // namespace quorv

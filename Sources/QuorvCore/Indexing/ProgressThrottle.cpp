@@ -24,4 +24,9 @@ std::optional<double> ProgressThrottle::pass(bool force)
     return now;
 }
 
+void ProgressThrottle::delivered()
+{
+    lastEmission_ = clock_();
+}
+
 } // namespace quorv

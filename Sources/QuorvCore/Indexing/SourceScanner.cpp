@@ -133,7 +133,8 @@ bool SourceScanner::walk(const SourceFolder& source, const std::string& scanID, 
                 complete = false;
                 continue;
             }
-            complete = reconcileLater(root.id, entry, {pathBelow(filePath, prefix), *inspection.stamp}, scanID) && complete;
+            DiscoveredFile file{pathBelow(filePath, prefix), *inspection.stamp};
+            complete = reconcileLater(root.id, entry, std::move(file), scanID) && complete;
         }
         queue.insert(queue.end(), subfolders.begin(), subfolders.end());
         context_.report(false);
