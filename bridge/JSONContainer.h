@@ -2,6 +2,8 @@
 // bridge reads both its input lines and the endpoint's replies.
 #pragma once
 
+#include "QuorvCore/Support/JSONNesting.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -9,13 +11,8 @@
 
 namespace quorv {
 
-// Deeper nesting is refused: the value is written back recursively, and a reply or an id
-// nested a million levels deep would otherwise exhaust the stack.
-inline constexpr int kMaxJSONNesting = 512;
-
-// The parsed value, or nothing when the text is not valid UTF-8 JSON, has anything but
-// whitespace after the value, holds a number beyond the range of a double, is nested deeper
-// than kMaxJSONNesting, or is a scalar.
+// The parsed value, or nothing when parseNestingLimitedJSON refuses the text or it is a
+// scalar. The value is written back recursively, so the nesting limit guards the stack.
 std::optional<nlohmann::json> parseJSONContainer(std::string_view text);
 
 } // namespace quorv

@@ -4,6 +4,7 @@
 #include "QuorvCore/Agent/MCPError.h"
 #include "QuorvCore/Agent/OriginRule.h"
 #include "QuorvCore/Agent/QuorvMCP.h"
+#include "QuorvCore/Support/SystemLog.h"
 #include "QuorvCore/Support/WorkDeadline.h"
 
 #include <boost/asio/io_context.hpp>
@@ -41,6 +42,13 @@ void runOnLoop(asio::io_context& io, const std::function<void()>& action)
     done.get_future().wait();
 }
 
+// Failures of accept that only time (another connection closing) can cure.
+bool isOutOfResources(const boost::system::error_code& error)
+{
+    return error == asio::error::no_descriptors || error == boost::system::errc::too_many_files_open_in_system
+        || error == asio::error::no_buffer_space || error == asio::error::no_memory;
+}
+
 } // namespace
 
 struct LocalMCPServer::Impl final : MCPConnectionHost {
@@ -55,6 +63,7 @@ struct LocalMCPServer::Impl final : MCPConnectionHost {
     void start(std::int64_t requestedPort);
     void stop();
     void doAccept();
+    void pauseAccepting(const boost::system::error_code& error);
 
     CancelRequest handle(MCPHTTPRequest request, ReplyHandler onReply) override;
     bool registerConnection(const std::string& id, std::weak_ptr<MCPHTTPHandler> connection) override;
@@ -67,6 +76,8 @@ struct LocalMCPServer::Impl final : MCPConnectionHost {
     std::mutex lifecycle;
     asio::io_context io;
     std::optional<tcp::acceptor> acceptor; // touched on the loop thread once running
+    asio::steady_timer acceptRetry{io};    // loop thread
+    bool acceptStarved = false;            // loop thread: accepting is paused for want of descriptors
     std::thread loopThread;
 
     // Guards the fields below; the loop thread, the workers and callers of start/stop meet here.
@@ -122,9 +133,27 @@ void LocalMCPServer::Impl::doAccept()
     acceptor->async_accept(io, [this](boost::system::error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || !acceptor || !acceptor->is_open())
             return;
+        if (isOutOfResources(error)) {
+            pauseAccepting(error);
+            return;
+        }
+        acceptStarved = false;
         if (!error)
             std::make_shared<MCPHTTPHandler>(std::move(socket), *this, limits.idleTimeout)->start();
         doAccept();
+    });
+}
+
+// Accepting again at once would fail at once and keep a core busy; the pending connection
+// waits in the backlog until a descriptor is free.
+void LocalMCPServer::Impl::pauseAccepting(const boost::system::error_code& error)
+{
+    if (!std::exchange(acceptStarved, true))
+        logError("agent", "Cannot accept connections (" + error.message() + "); retrying until descriptors are free");
+    acceptRetry.expires_after(limits.acceptRetryDelay);
+    acceptRetry.async_wait([this](boost::system::error_code waitError) {
+        if (!waitError && acceptor && acceptor->is_open())
+            doAccept();
     });
 }
 
@@ -154,6 +183,8 @@ void LocalMCPServer::Impl::stop()
     if (wasRunning) {
         runOnLoop(io, [this] {
             boost::system::error_code ignored;
+            acceptRetry.cancel();
+            acceptStarved = false;
             acceptor->close(ignored);
             acceptor.reset();
         });

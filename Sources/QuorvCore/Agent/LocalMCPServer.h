@@ -4,7 +4,9 @@
 // pool of eight workers, each raced against the request time-out. Refusals, in order:
 // target other than "/mcp" 404, a foreign Origin 403, eight requests in flight 429; a body
 // over 1 MiB 413; no reply in time 504 (the slot stays taken until the work really ends).
-// Connections from another local user are refused with 403 before anything is read.
+// Connections from another local user are refused with 403 before anything is read. When
+// no file descriptor is left for a new connection, accepting pauses briefly instead of
+// spinning, and the episode is logged once.
 #pragma once
 
 #include "QuorvCore/Agent/MCPHTTPMessage.h"
@@ -20,6 +22,8 @@ namespace quorv {
 struct LocalMCPServerLimits {
     std::chrono::milliseconds requestTimeout{30'000};
     std::chrono::milliseconds idleTimeout{15'000}; // without a received byte, while no request runs
+    // Pause of the accept loop while the process or the system is out of file descriptors.
+    std::chrono::milliseconds acceptRetryDelay{100};
 };
 
 class LocalMCPServer {

@@ -20,8 +20,6 @@ namespace quorv {
 
 namespace {
 
-constexpr std::string_view kEstablished = "01";
-
 std::optional<std::uint32_t> hexNumber(std::string_view text)
 {
     std::uint32_t value = 0;
@@ -69,8 +67,8 @@ std::string readFile(const char* path)
     return text.str();
 }
 
-// The owner of the established TCP socket local -> remote by one sock_diag lookup; nothing
-// when the kernel does not know it or cannot answer.
+// The owner of the live TCP socket local -> remote by one sock_diag lookup; nothing when the
+// kernel does not know it, knows it only as an orphan, or cannot answer.
 std::optional<uid_t> socketOwnerByNetlink(const TCPEndpoint& local, const TCPEndpoint& remote)
 {
     const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
@@ -85,7 +83,7 @@ std::optional<uid_t> socketOwnerByNetlink(const TCPEndpoint& local, const TCPEnd
     request.header.nlmsg_flags = NLM_F_REQUEST;
     request.body.sdiag_family = AF_INET;
     request.body.sdiag_protocol = IPPROTO_TCP;
-    request.body.idiag_states = 1U << TCP_ESTABLISHED;
+    request.body.idiag_states = ~0U;
     // The socket whose own end is id.src and whose peer is id.dst.
     request.body.id.idiag_sport = htons(local.port);
     request.body.id.idiag_dport = htons(remote.port);
@@ -101,7 +99,7 @@ std::optional<uid_t> socketOwnerByNetlink(const TCPEndpoint& local, const TCPEnd
         const auto* header = reinterpret_cast<const nlmsghdr*>(reply);
         if (length >= static_cast<ssize_t>(NLMSG_LENGTH(sizeof(inet_diag_msg))) && header->nlmsg_type == SOCK_DIAG_BY_FAMILY) {
             const auto* message = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-            if (message->idiag_state == TCP_ESTABLISHED)
+            if (message->idiag_inode != 0)
                 owner = message->idiag_uid;
         }
     }
@@ -131,6 +129,7 @@ std::optional<uid_t> socketOwnerInTable(std::string_view table, bool ipv6, const
                                         const TCPEndpoint& remote)
 {
     //   sl  local_address rem_address   st tx_queue:rx_queue tr:tm->when retrnsmt   uid  timeout inode …
+    // An orphan (inode 0: the socket's process closed it) belongs to no one.
     std::size_t lineStart = 0;
     while (lineStart < table.size()) {
         std::size_t lineEnd = table.find('\n', lineStart);
@@ -140,9 +139,9 @@ std::optional<uid_t> socketOwnerInTable(std::string_view table, bool ipv6, const
         lineStart = lineEnd + 1;
 
         std::vector<std::string> columns;
-        for (std::string column; columns.size() < 8 && line >> column;)
+        for (std::string column; columns.size() < 10 && line >> column;)
             columns.push_back(column);
-        if (columns.size() < 8 || columns[3] != kEstablished)
+        if (columns.size() < 10 || columns[9] == "0")
             continue;
         const auto entryLocal = parseEndpoint(columns[1], ipv6);
         const auto entryRemote = parseEndpoint(columns[2], ipv6);

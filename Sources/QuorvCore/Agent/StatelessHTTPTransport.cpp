@@ -1,6 +1,7 @@
 #include "QuorvCore/Agent/StatelessHTTPTransport.h"
 
 #include "QuorvCore/Support/Cancelled.h"
+#include "QuorvCore/Support/JSONNesting.h"
 
 #include <algorithm>
 #include <cctype>
@@ -80,7 +81,8 @@ MCPHTTPReply StatelessHTTPTransport::handle(const MCPHTTPRequest& request, const
     if (!request.body || request.body->empty())
         return MCPHTTPReply::error(400, MCPError(Kind::parseError, "Empty request body"));
 
-    const nlohmann::json message = nlohmann::json::parse(*request.body, nullptr, false);
+    // Nesting is bounded while parsing: the server copies params and writes the id back.
+    const nlohmann::json message = parseNestingLimitedJSON(*request.body).value_or(nlohmann::json::value_t::discarded);
     const MessageKind kind = classify(message);
     if (kind == MessageKind::invalid)
         return MCPHTTPReply::error(400, MCPError(Kind::parseError, "Invalid JSON-RPC message"));

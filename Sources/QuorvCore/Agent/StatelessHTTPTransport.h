@@ -4,7 +4,8 @@
 //
 //   method other than POST (upper-cased)                       405 invalid request (+ "Allow: POST")
 //   body absent or empty                                        400 parse error
-//   not one JSON-RPC request, notification or response object   400 parse error
+//   not one JSON-RPC request, notification or response object,  400 parse error
+//   or nested deeper than kMaxJSONNesting
 //   Accept without an "application/json…" item                  406 invalid request
 //   Content-Type (up to ";", trimmed) not "application/json"    415 invalid request
 //   MCP-Protocol-Version unsupported, message not initialize    400 invalid request

@@ -20,7 +20,7 @@ std::unique_ptr<ConnectionPool> openPool(const std::filesystem::path& storageURL
 
 // Order of opening: the source-read governor first (it exists before anything touches the
 // disk), then the storage folder, the pool and the migrations, and last the deletion of
-// cache files that earlier removals queued.
+// cache files that earlier removals queued, then of shot stills that no shot names.
 Catalogue::Catalogue(std::filesystem::path storageURL, CatalogueOptions options)
     : sourceIO_(std::make_unique<SourceIO>(options.sourceIO))
     , sourceLookup_(std::make_shared<const SourceLookup>(std::move(options.sourceProbes)))
@@ -29,6 +29,7 @@ Catalogue::Catalogue(std::filesystem::path storageURL, CatalogueOptions options)
 {
     pool_->withWriter([](Connection& writer) { applyMigrations(writer); });
     cleanRevokedCaches();
+    removeUnnamedShotStills();
 }
 
 Catalogue::~Catalogue() = default;

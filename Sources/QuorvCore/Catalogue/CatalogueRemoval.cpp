@@ -1,7 +1,7 @@
 // Soft deletion of clips and the deferred deletion of their cache files. Removal queues the
 // cache paths in cache_cleanup inside the caller's transaction; the clean-up deletes them
 // outside any transaction (at opening and after each scan) and dequeues each in its own
-// short write.
+// short write. At opening, shot stills that no shot names are deleted too.
 #include "QuorvCore/Catalogue/Catalogue.h"
 
 #include "QuorvCore/Catalogue/CachePaths.h"
@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace quorv {
 
@@ -76,6 +79,36 @@ void Catalogue::cleanRevokedCaches() const
             continue;
         }
         write([&](Connection& db) { db.execute("DELETE FROM cache_cleanup WHERE path=?", path); });
+    }
+}
+
+void Catalogue::removeUnnamedShotStills() const
+{
+    const auto openedAt = std::filesystem::file_time_type::clock::now();
+    const std::set<std::string> named = read([](Connection& db) {
+        const std::vector<std::string> paths = db.fetchAll(
+            "SELECT framePath FROM shots WHERE framePath IS NOT NULL",
+            [](const Row& row) { return row.get<std::string>("framePath"); });
+        return std::set<std::string>(paths.begin(), paths.end());
+    });
+    std::error_code error;
+    std::filesystem::directory_iterator entries(storageURL_ / "shot-previews", error);
+    if (error && error != std::errc::no_such_file_or_directory)
+        logError("catalogue", "Cannot list the shot stills: " + error.message());
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string path = "shot-previews/" + entries->path().filename().string();
+        std::error_code entryError;
+        const auto status = entries->symlink_status(entryError);
+        if (entryError || std::filesystem::is_directory(status) || named.contains(path))
+            continue;
+        try {
+            const std::filesystem::path file = confinedCacheEntry(storageURL_, path);
+            if (!std::filesystem::is_symlink(status) && std::filesystem::last_write_time(file) >= openedAt)
+                continue;
+            deleteEntry(file);
+        } catch (const std::exception& failure) {
+            logError("catalogue", "Cannot delete the unused shot still \"" + path + "\": " + failure.what());
+        }
     }
 }
 

@@ -66,15 +66,19 @@ void MCPHTTPHandler::start()
     boost::system::error_code localError;
     const auto peer = socket_.remote_endpoint(peerError);
     const auto local = socket_.local_endpoint(localError);
-    std::optional<uid_t> owner;
     if (!peerError && !localError && peer.address().is_v4() && local.address().is_v4())
-        owner = loopbackPeerOwner(toTCPEndpoint(peer), toTCPEndpoint(local));
+        addresses_ = {toTCPEndpoint(peer), toTCPEndpoint(local)};
     doRead();
-    if (owner != ::geteuid()) {
+    if (!peerIsOwnUser()) {
         refuse(MCPHTTPReply::error(403, -32600, "Forbidden: connection from another local user"));
         return;
     }
     armIdleTimer();
+}
+
+bool MCPHTTPHandler::peerIsOwnUser() const
+{
+    return addresses_ && loopbackPeerOwner(addresses_->first, addresses_->second) == ::geteuid();
 }
 
 void MCPHTTPHandler::armIdleTimer()
@@ -101,7 +105,14 @@ void MCPHTTPHandler::onRead(boost::system::error_code error, std::size_t bytes)
     if (closed_)
         return;
     if (error) {
-        // The client left (or half-closed): its request is cancelled, nothing is written.
+        // The end of the client's stream once its request is whole: a client that only
+        // half-closed still reads its reply, so reading stops and the reply goes out. One that
+        // closed its socket has left, as has any client on another error: its request is
+        // cancelled and nothing is written.
+        if (error == asio::error::eof && processing_ && !replied_ && peerIsOwnUser()) {
+            inputEnded_ = true;
+            return;
+        }
         close();
         return;
     }
@@ -208,6 +219,11 @@ void MCPHTTPHandler::onWritten(boost::system::error_code error)
         return;
     }
     replied_ = true;
+    if (inputEnded_) {
+        // Everything the client sent is read: closing cannot reset the connection.
+        close();
+        return;
+    }
     // Half-close and drain: closing with unread input would reset the connection and could
     // destroy the reply before the client reads it.
     boost::system::error_code ignored;

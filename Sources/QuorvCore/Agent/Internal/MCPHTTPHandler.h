@@ -1,12 +1,14 @@
 // One accepted connection of the agent endpoint, private to LocalMCPServer. It lives on
 // the event-loop thread only: it checks the peer's user, assembles one HTTP request (body
 // counted against 1 MiB as it arrives, chunked or not), hands it to the server, keeps a read
-// pending to notice the client leaving (which cancels the work), writes the one reply and
+// pending to notice the client leaving (which cancels the work; a client that only
+// half-closed after its request still gets the reply), writes the one reply and
 // closes. After a reply it shuts its sending side and drains what the client still sends,
 // so unread request bytes never turn the close into a reset that loses the reply.
 #pragma once
 
 #include "QuorvCore/Agent/LocalMCPServer.h"
+#include "QuorvCore/Agent/LoopbackPeer.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -16,7 +18,9 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace quorv {
 
@@ -46,6 +50,8 @@ private:
     void onRead(boost::system::error_code error, std::size_t bytes);
     void parseReceived();
     void onRequestComplete();
+    // Whether the client's end of the connection is still open and belongs to this user.
+    bool peerIsOwnUser() const;
     void armIdleTimer();
     void refuse(MCPHTTPReply reply);
     void send(MCPHTTPReply reply);
@@ -56,12 +62,14 @@ private:
     MCPConnectionHost& host_;
     std::chrono::milliseconds idleTimeout_;
     std::string id_;
+    std::optional<std::pair<TCPEndpoint, TCPEndpoint>> addresses_; // the client's, then ours
     boost::beast::flat_buffer received_;
     boost::beast::http::request_parser<boost::beast::http::string_body> parser_;
     boost::beast::http::response<boost::beast::http::string_body> response_;
     bool processing_ = false; // set once a request is complete or refused; one request per connection
     bool writing_ = false;    // the one reply is being written
     bool replied_ = false;    // the reply is written: everything still read is drained
+    bool inputEnded_ = false; // the client half-closed after its request: nothing is left to read
     bool closed_ = false;
     LocalMCPServer::CancelRequest cancel_;
 };
