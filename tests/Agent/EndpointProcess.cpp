@@ -35,6 +35,8 @@ EndpointProcess::EndpointProcess(const std::filesystem::path& storage, std::opti
         }
         ::dup2(toChild[0], STDIN_FILENO);
         ::dup2(fromChild[1], STDOUT_FILENO);
+        // Nothing of the test's (its own server's sockets, its files) leaks into the program.
+        ::close_range(3, ~0U, 0);
         ::execl(program.c_str(), program.c_str(), folder.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }

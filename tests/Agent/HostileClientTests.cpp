@@ -187,6 +187,7 @@ TEST_F(ProposalKills, EveryReopeningIsSoundAndHoldsExactlyTheNamedStills)
         SCOPED_TRACE(round);
         test::EndpointProcess endpoint(folder_.storage());
         expectConsistent(acknowledged);
+        ASSERT_EQ(test::postMCP(endpoint.port(), test::rpc("ping")).status, 200);
 
         std::mutex mutex;
         std::atomic<int> answered = 0;

@@ -16,16 +16,17 @@ namespace {
 
 TCPEndpoint loopback(std::uint16_t port) { return TCPEndpoint::ipv4({127, 0, 0, 1}, port); }
 
-TEST(LoopbackPeer, FindsTheOwnerOfTheExactEstablishedConnection)
+TEST(LoopbackPeer, FindsTheOwnerOfTheExactLiveConnectionInAnyState)
 {
-    // 8090 = 1F9A, 50000 = C350, 50001 = C351, 50002 = C352.
+    // 8090 = 1F9A, 50000 = C350, 50001 = C351, 50002 = C352, 50003 = C353.
     const std::string tcp =
         "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
         "   0: 0100007F:1F9A 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 101 1 0\n"
         "   1: 0100007F:C350 0100007F:1F9A 01 00000000:00000000 00:00000000 00000000  1000        0 102 1 0\n"
         "   2: 0100007F:1F9A 0100007F:C350 01 00000000:00000000 00:00000000 00000000     0        0 103 1 0\n"
         "   3: 0100007F:C351 0100007F:1F9A 06 00000000:00000000 03:00001770 00000000     0        0 0 3 0\n"
-        "   4: 0100007F:C352 0100007F:1F9A 05 00000000:00000000 00:00000000 00000000  1002        0 0 3 0\n";
+        "   4: 0100007F:C352 0100007F:1F9A 05 00000000:00000000 00:00000000 00000000  1002        0 0 3 0\n"
+        "   5: 0100007F:C353 0100007F:1F9A 05 00000000:00000000 00:00000000 00000000  1004        0 105 1 0\n";
     struct Case {
         const char* name;
         TCPEndpoint local;
@@ -36,8 +37,9 @@ TEST(LoopbackPeer, FindsTheOwnerOfTheExactEstablishedConnection)
         {"client end", loopback(50000), loopback(8090), 1000},
         {"server end", loopback(8090), loopback(50000), 0},
         {"time-wait is not a live connection", loopback(50001), loopback(8090), std::nullopt},
-        {"half-closed is not established", loopback(50002), loopback(8090), std::nullopt},
-        {"unknown port", loopback(50003), loopback(8090), std::nullopt},
+        {"an orphan its process closed belongs to no one", loopback(50002), loopback(8090), std::nullopt},
+        {"half-closed and still open", loopback(50003), loopback(8090), 1004},
+        {"unknown port", loopback(50004), loopback(8090), std::nullopt},
         {"other address", TCPEndpoint::ipv4({127, 0, 0, 2}, 50000), loopback(8090), std::nullopt},
     };
     for (const Case& c : cases) {
@@ -86,7 +88,11 @@ TEST(LoopbackPeer, FindsTheOwnerOfARealConnection)
     const TCPEndpoint peer = loopback(ntohs(clientAddress.sin_port));
     EXPECT_EQ(loopbackPeerOwner(peer, server), ::geteuid());
     EXPECT_EQ(loopbackPeerOwner(server, loopback(ntohs(clientAddress.sin_port) ^ 1)), std::nullopt);
+    // Half-closed, the client's socket is still its own; closed, it belongs to no one.
+    ASSERT_EQ(::shutdown(client, SHUT_WR), 0);
+    EXPECT_EQ(loopbackPeerOwner(peer, server), ::geteuid());
     ::close(client);
+    EXPECT_EQ(loopbackPeerOwner(peer, server), std::nullopt);
     ::close(listener);
 }
 

@@ -98,8 +98,14 @@ std::optional<uid_t> socketOwnerByNetlink(const TCPEndpoint& local, const TCPEnd
         const ssize_t length = ::recv(fd, reply, sizeof reply, 0);
         const auto* header = reinterpret_cast<const nlmsghdr*>(reply);
         if (length >= static_cast<ssize_t>(NLMSG_LENGTH(sizeof(inet_diag_msg))) && header->nlmsg_type == SOCK_DIAG_BY_FAMILY) {
+            // The kernel answers a pair without a connection with the listening socket.
             const auto* message = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-            if (message->idiag_inode != 0)
+            const inet_diag_sockid& found = message->id;
+            const inet_diag_sockid& asked = request.body.id;
+            const bool samePair = found.idiag_sport == asked.idiag_sport && found.idiag_dport == asked.idiag_dport
+                && std::memcmp(found.idiag_src, asked.idiag_src, 4) == 0
+                && std::memcmp(found.idiag_dst, asked.idiag_dst, 4) == 0;
+            if (samePair && message->idiag_inode != 0)
                 owner = message->idiag_uid;
         }
     }

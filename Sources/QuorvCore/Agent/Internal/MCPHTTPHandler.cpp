@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::size_t kReadChunkBytes = 16384;
 constexpr std::size_t kMaxHeaderBytes = 65536;
+constexpr std::chrono::milliseconds kHalfCloseRecheck{20};
 
 TCPEndpoint toTCPEndpoint(const asio::ip::tcp::endpoint& endpoint)
 {
@@ -81,6 +82,17 @@ bool MCPHTTPHandler::peerIsOwnUser() const
     return addresses_ && loopbackPeerOwner(addresses_->first, addresses_->second) == ::geteuid();
 }
 
+// A closing client sends its end-of-stream a moment before the kernel detaches its socket
+// from it, so one more look a little later tells a half-close from a client that left.
+void MCPHTTPHandler::confirmPeerStaysOpen()
+{
+    timer_.expires_after(kHalfCloseRecheck);
+    timer_.async_wait([self = shared_from_this()](boost::system::error_code error) {
+        if (!error && !self->replied_ && !self->peerIsOwnUser())
+            self->close();
+    });
+}
+
 void MCPHTTPHandler::armIdleTimer()
 {
     timer_.expires_after(idleTimeout_);
@@ -111,6 +123,7 @@ void MCPHTTPHandler::onRead(boost::system::error_code error, std::size_t bytes)
         // cancelled and nothing is written.
         if (error == asio::error::eof && processing_ && !replied_ && peerIsOwnUser()) {
             inputEnded_ = true;
+            confirmPeerStaysOpen();
             return;
         }
         close();

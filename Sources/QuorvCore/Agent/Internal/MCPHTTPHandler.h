@@ -52,6 +52,8 @@ private:
     void onRequestComplete();
     // Whether the client's end of the connection is still open and belongs to this user.
     bool peerIsOwnUser() const;
+    // Closes (cancelling the request) unless the client is still there a moment later.
+    void confirmPeerStaysOpen();
     void armIdleTimer();
     void refuse(MCPHTTPReply reply);
     void send(MCPHTTPReply reply);
