@@ -21,6 +21,7 @@ namespace {
 constexpr std::size_t kReadChunkBytes = 16384;
 constexpr std::size_t kMaxHeaderBytes = 65536;
 constexpr std::chrono::milliseconds kHalfCloseRecheck{20};
+constexpr std::chrono::milliseconds kHalfClosedWatch{1000};
 
 TCPEndpoint toTCPEndpoint(const asio::ip::tcp::endpoint& endpoint)
 {
@@ -83,12 +84,18 @@ bool MCPHTTPHandler::peerIsOwnUser() const
 }
 
 // A closing client sends its end-of-stream a moment before the kernel detaches its socket
-// from it, so one more look a little later tells a half-close from a client that left.
-void MCPHTTPHandler::confirmPeerStaysOpen()
+// from it, so a look a little later tells a half-close from a client that left; later looks
+// notice a client that closes while it waits. With no read pending, the wait is also what
+// keeps the connection alive until its reply.
+void MCPHTTPHandler::watchHalfClosedPeer(std::chrono::milliseconds delay)
 {
-    timer_.expires_after(kHalfCloseRecheck);
+    timer_.expires_after(delay);
     timer_.async_wait([self = shared_from_this()](boost::system::error_code error) {
-        if (!error && !self->replied_ && !self->peerIsOwnUser())
+        if (error || self->replied_)
+            return;
+        if (self->peerIsOwnUser())
+            self->watchHalfClosedPeer(kHalfClosedWatch);
+        else
             self->close();
     });
 }
@@ -123,7 +130,7 @@ void MCPHTTPHandler::onRead(boost::system::error_code error, std::size_t bytes)
         // cancelled and nothing is written.
         if (error == asio::error::eof && processing_ && !replied_ && peerIsOwnUser()) {
             inputEnded_ = true;
-            confirmPeerStaysOpen();
+            watchHalfClosedPeer(kHalfCloseRecheck);
             return;
         }
         close();

@@ -52,8 +52,9 @@ private:
     void onRequestComplete();
     // Whether the client's end of the connection is still open and belongs to this user.
     bool peerIsOwnUser() const;
-    // Closes (cancelling the request) unless the client is still there a moment later.
-    void confirmPeerStaysOpen();
+    // While a half-closed client waits for its reply: closes (cancelling the request) once
+    // its socket is gone, looking first after `delay`.
+    void watchHalfClosedPeer(std::chrono::milliseconds delay);
     void armIdleTimer();
     void refuse(MCPHTTPReply reply);
     void send(MCPHTTPReply reply);
