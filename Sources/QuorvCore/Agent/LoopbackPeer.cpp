@@ -61,7 +61,10 @@ std::optional<TCPEndpoint> parseEndpoint(std::string_view text, bool ipv6)
 
 std::string readFile(const char* path)
 {
+    // Out of descriptors the table cannot be opened: nothing is found.
     std::ifstream file(path);
+    if (!file)
+        return {};
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
