@@ -2,8 +2,12 @@
 
 #include "QuorvCore/Catalogue/Database/CatalogueAccess.h"
 #include "QuorvCore/Catalogue/Database/Migrations.h"
+#include "QuorvCore/Catalogue/ShotStills.h"
 
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace quorv {
 
@@ -29,7 +33,12 @@ Catalogue::Catalogue(std::filesystem::path storageURL, CatalogueOptions options)
 {
     pool_->withWriter([](Connection& writer) { applyMigrations(writer); });
     cleanRevokedCaches();
-    removeUnnamedShotStills();
+    removeUnnamedShotStills(storageURL_, read([](Connection& db) {
+        const std::vector<std::string> paths = db.fetchAll(
+            "SELECT framePath FROM shots WHERE framePath IS NOT NULL",
+            [](const Row& row) { return row.get<std::string>("framePath"); });
+        return std::set<std::string>(paths.begin(), paths.end());
+    }));
 }
 
 Catalogue::~Catalogue() = default;

@@ -378,11 +378,6 @@ private:
     // The absolute path of the file a storage-relative cache path names, confined to the cache
     // folders.
     std::filesystem::path cacheURL(std::string_view path) const;
-    // At opening: deletes the files of "shot-previews/" that no shot names and that were
-    // last changed before the call (copies a crash left between their write and their
-    // transaction, and the stills of removed shots). A file that cannot be deleted is
-    // logged; only database errors are thrown.
-    void removeUnnamedShotStills() const;
     // Undoes a failed saveDiscovery: removes the new shotlist and then its shots' still
     // copies. Failures are ignored.
     void discardSavedDiscovery(const std::string& shotlistID) noexcept;

@@ -6,6 +6,7 @@
 
 #include "QuorvCore/Catalogue/CachePaths.h"
 #include "QuorvCore/Catalogue/Database/CatalogueAccess.h"
+#include "QuorvCore/Catalogue/ShotStills.h"
 #include "QuorvCore/Support/SystemLog.h"
 
 #include <sys/stat.h>
@@ -82,17 +83,11 @@ void Catalogue::cleanRevokedCaches() const
     }
 }
 
-void Catalogue::removeUnnamedShotStills() const
+void removeUnnamedShotStills(const std::filesystem::path& storage, const std::set<std::string>& named)
 {
     const auto openedAt = std::filesystem::file_time_type::clock::now();
-    const std::set<std::string> named = read([](Connection& db) {
-        const std::vector<std::string> paths = db.fetchAll(
-            "SELECT framePath FROM shots WHERE framePath IS NOT NULL",
-            [](const Row& row) { return row.get<std::string>("framePath"); });
-        return std::set<std::string>(paths.begin(), paths.end());
-    });
     std::error_code error;
-    std::filesystem::directory_iterator entries(storageURL_ / "shot-previews", error);
+    std::filesystem::directory_iterator entries(storage / "shot-previews", error);
     if (error && error != std::errc::no_such_file_or_directory)
         logError("catalogue", "Cannot list the shot stills: " + error.message());
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
@@ -102,7 +97,7 @@ void Catalogue::removeUnnamedShotStills() const
         if (entryError || std::filesystem::is_directory(status) || named.contains(path))
             continue;
         try {
-            const std::filesystem::path file = confinedCacheEntry(storageURL_, path);
+            const std::filesystem::path file = confinedCacheEntry(storage, path);
             if (!std::filesystem::is_symlink(status) && std::filesystem::last_write_time(file) >= openedAt)
                 continue;
             deleteEntry(file);

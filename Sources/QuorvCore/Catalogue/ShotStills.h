@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,5 +41,11 @@ void copyFileAtomically(const std::filesystem::path& source, const std::filesyst
 
 // Deletes the files, ignoring failures: the copies of a save that did not happen.
 void removeQuietly(const std::vector<std::filesystem::path>& files);
+
+// At opening: deletes the files of "shot-previews/" in the storage folder that are not
+// `named` (the framePath of every shot) and were last changed before the call: copies a
+// crash left between their write and their transaction, and stills of removed shots.
+// Deletions are confined to the cache folders; a failure is logged, never thrown.
+void removeUnnamedShotStills(const std::filesystem::path& storage, const std::set<std::string>& named);
 
 } // namespace quorv
