@@ -99,7 +99,8 @@ long searchLoad(double seconds)
                 const std::string body = fmt::format(
                     R"({{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{{"name":"search_library","arguments":{{"query":"{}","mode":"visual"}}}}}})",
                     queries[i % 4]);
-                if (exchange(port, request(body)) != 200)
+                const std::string bytes = request(body);
+                if (exchange(port, bytes) != 200)
                     ++failed;
             }
         });
