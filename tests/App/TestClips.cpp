@@ -1,5 +1,7 @@
 #include "TestClips.h"
 
+#include <QCoreApplication>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -16,15 +18,20 @@ QString greyLevelClip()
     if (QFileInfo::exists(path))
         return path;
     QDir().mkpath(folder);
-    const QString partial = path + QStringLiteral(".partial.mp4");
+    // Per process: the player test programs run at once and may both make it.
+    const QString partial = path + QStringLiteral(".partial-%1.mp4").arg(QCoreApplication::applicationPid());
     const int status = QProcess::execute(
         QStringLiteral("ffmpeg"),
         {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
          "color=c=black:s=64x64:r=25:d=4,format=yuv420p,geq=lum='16+2*N':cb=128:cr=128", "-f", "lavfi", "-i",
          "anullsrc=r=48000:cl=mono", "-t", "4", "-c:v", "libx264", "-qp", "0", "-g", "250", "-bf", "0", "-c:a", "aac",
          "-shortest", partial});
-    if (status != 0 || !QFile::rename(partial, path))
+    if (status != 0)
         return {};
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        return QFileInfo::exists(path) ? path : QString();
+    }
     return path;
 }
 

@@ -62,12 +62,15 @@ std::optional<TCPEndpoint> parseEndpoint(std::string_view text, bool ipv6)
 std::string readFile(const char* path)
 {
     // Out of descriptors the table cannot be opened: nothing is found.
-    std::ifstream file(path);
+    std::FILE* file = std::fopen(path, "re");
     if (!file)
         return {};
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    std::string text;
+    char buffer[8192];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, n);
+    std::fclose(file);
+    return text;
 }
 
 // The owner of the live TCP socket local -> remote by one sock_diag lookup; nothing when the
