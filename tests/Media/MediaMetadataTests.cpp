@@ -97,7 +97,7 @@ TEST(MediaMetadata, HeaderIntactWithMediaDataCutStillDescribesTheMovie)
 
 TEST(MediaMetadata, CaptureDateFromCreationDateItemsLastOneDeciding)
 {
-    const double expected = *parseInternetDateTime("2024-05-01T10:34:56Z");
+    const double expected = *parseInternetDateTime("2024-05-01T10:34:56Z", {});
     struct Case {
         const char* name;
         std::string options;

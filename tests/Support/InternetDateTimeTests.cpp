@@ -1,7 +1,9 @@
-// Parsing and writing the internet date-time form with whole seconds.
+// Parsing the internet date-time forms each caller accepts, and writing whole seconds.
 #include "QuorvCore/Support/InternetDateTime.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace quorv {
 namespace {
@@ -33,7 +35,39 @@ TEST(InternetDateTime, ParsesWholeSecondFormsWithAZoneAndNothingElse)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(parseInternetDateTime(c.text), c.seconds);
+        EXPECT_EQ(parseInternetDateTime(c.text, {.compactOffset = true}), c.seconds);
+    }
+}
+
+TEST(InternetDateTime, ReadsFractionalSecondsOnlyWhenAllowedAndOffsetsOnlyWithAColon)
+{
+    struct Case {
+        const char* text;
+        bool allowFraction;
+        std::optional<double> seconds;
+    };
+    const std::vector<Case> cases = {
+        {"1970-01-01T00:00:00Z", false, 0.0},
+        {"2024-05-01T12:00:00Z", false, 1714564800.0},
+        {"2024-05-01T14:30:00+02:30", false, 1714564800.0},
+        {"2024-05-01T09:00:00-03:00", false, 1714564800.0},
+        {"2024-05-01T12:00:00.250Z", true, 1714564800.25},
+        {"2024-05-01T12:00:00.250Z", false, std::nullopt},
+        {"2024-05-01T12:00:00Z", true, 1714564800.0},
+        {"2024-02-29T00:00:00Z", false, 1709164800.0},
+        {"2023-02-29T00:00:00Z", false, std::nullopt},
+        {"2024-05-01", false, std::nullopt},
+        {"2024-05-01T12:00Z", false, std::nullopt},
+        {"2024-05-01T12:00:00", false, std::nullopt},
+        {"2024-05-01 12:00:00Z", false, std::nullopt},
+        {"2024-05-01T24:00:00Z", false, std::nullopt},
+        {"2024-05-01T12:00:00.Z", true, std::nullopt},
+        {"2024-05-01T12:00:00Zjunk", false, std::nullopt},
+        {"2024-05-01T12:00:00+0200", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseInternetDateTime(c.text, {.fractionalSeconds = c.allowFraction}), c.seconds);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "QuorvCore/Agent/ArgumentValidation.h"
 
 #include "QuorvCore/Agent/MCPError.h"
-#include "QuorvCore/Support/ISO8601.h"
+#include "QuorvCore/Support/InternetDateTime.h"
 #include "QuorvCore/Support/Unicode.h"
 
 #include <cmath>
@@ -140,9 +140,7 @@ std::optional<double> dateMember(const Json& object, const char* key)
     const auto text = stringMember(object, key);
     if (!text)
         return std::nullopt;
-    if (const auto seconds = parseISO8601Timestamp(*text, false))
-        return seconds;
-    if (const auto seconds = parseISO8601Timestamp(*text, true))
+    if (const auto seconds = parseInternetDateTime(*text, {.fractionalSeconds = true}))
         return seconds;
     fail("Dates must be ISO 8601 timestamps");
 }

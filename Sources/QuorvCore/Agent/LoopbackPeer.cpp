@@ -1,5 +1,7 @@
 #include "QuorvCore/Agent/LoopbackPeer.h"
 
+#include "QuorvCore/Support/FileContents.h"
+
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
@@ -11,7 +13,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,18 +60,15 @@ std::optional<TCPEndpoint> parseEndpoint(std::string_view text, bool ipv6)
     return endpoint;
 }
 
-std::string readFile(const char* path)
+// One of the kernel's socket tables; empty where there is none (IPv6 turned off) or no
+// descriptor is left to open it.
+std::string socketTable(const char* path)
 {
-    // Out of descriptors the table cannot be opened: nothing is found.
-    std::FILE* file = std::fopen(path, "re");
-    if (!file)
+    try {
+        return readWholeFile(path);
+    } catch (const std::filesystem::filesystem_error&) {
         return {};
-    std::string text;
-    char buffer[8192];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, n);
-    std::fclose(file);
-    return text;
+    }
 }
 
 // The owner of the live TCP socket local -> remote by one sock_diag lookup; nothing when the
@@ -174,9 +172,9 @@ std::optional<uid_t> loopbackPeerOwner(const TCPEndpoint& peer, const TCPEndpoin
     if (isIPv4Mapped(peer) && isIPv4Mapped(server))
         if (const auto owner = socketOwnerByNetlink(peer, server))
             return owner;
-    if (const auto owner = socketOwnerInTable(readFile("/proc/net/tcp"), false, peer, server))
+    if (const auto owner = socketOwnerInTable(socketTable("/proc/net/tcp"), false, peer, server))
         return owner;
-    return socketOwnerInTable(readFile("/proc/net/tcp6"), true, peer, server);
+    return socketOwnerInTable(socketTable("/proc/net/tcp6"), true, peer, server);
 }
 
 } // namespace quorv

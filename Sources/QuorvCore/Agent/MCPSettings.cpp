@@ -1,51 +1,14 @@
 #include "QuorvCore/Agent/MCPSettings.h"
 
 #include "QuorvCore/Support/CodingError.h"
+#include "QuorvCore/Support/FileContents.h"
 #include "QuorvCore/Support/JSONWriter.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <fstream>
-#include <sstream>
-#include <system_error>
-
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace quorv {
-
-namespace {
-
-[[noreturn]] void throwErrno(const std::string& what)
-{
-    throw std::system_error(errno, std::generic_category(), what);
-}
-
-std::string readWholeFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (!file || !(text << file.rdbuf()) || file.bad())
-        throw std::system_error(errno ? errno : EIO, std::generic_category(), "Unable to read " + path.string());
-    return text.str();
-}
-
-void writeAll(int fd, const std::string& bytes, const std::string& what)
-{
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throwErrno(what);
-        written += static_cast<std::size_t>(n);
-    }
-}
-
-} // namespace
 
 std::string MCPSettings::url() const
 {
@@ -82,30 +45,8 @@ void MCPSettings::save(const std::filesystem::path& storageFolder) const
     document["autoStart"] = autoStart;
     const std::string bytes = document.dump();
 
-    const std::filesystem::path target = storageFolder / kFileName;
-    std::string temporary = (storageFolder / ".mcp-settings.json.XXXXXX").string();
-    // mkstemp creates the file with mode 0600, so the settings are never readable by others.
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        throwErrno("Unable to create a temporary file in " + storageFolder.string());
-    try {
-        writeAll(fd, bytes, "Unable to write " + temporary);
-        if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::fsync(fd) != 0)
-            throwErrno("Unable to write " + temporary);
-        if (::close(fd) != 0) {
-            ::unlink(temporary.c_str());
-            throwErrno("Unable to write " + temporary);
-        }
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw std::system_error(error, std::generic_category(), "Unable to replace " + target.string());
-    }
+    // The settings are never readable by other users.
+    replaceFileAtomically(storageFolder / kFileName, bytesOf(bytes), S_IRUSR | S_IWUSR);
 }
 
 std::string MCPSettings::codexConfiguration() const

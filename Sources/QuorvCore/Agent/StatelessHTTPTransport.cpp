@@ -1,5 +1,6 @@
 #include "QuorvCore/Agent/StatelessHTTPTransport.h"
 
+#include "QuorvCore/Support/ASCIIText.h"
 #include "QuorvCore/Support/Cancelled.h"
 #include "QuorvCore/Support/JSONNesting.h"
 
@@ -26,16 +27,6 @@ MessageKind classify(const nlohmann::json& message)
     return MessageKind::invalid;
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool acceptsJSON(const std::string* accept)
 {
     if (!accept)
@@ -43,7 +34,7 @@ bool acceptsJSON(const std::string* accept)
     std::string_view rest = *accept;
     while (true) {
         const std::size_t comma = rest.find(',');
-        if (trimmed(rest.substr(0, comma)).starts_with("application/json"))
+        if (trimmedASCIIWhitespace(rest.substr(0, comma)).starts_with("application/json"))
             return true;
         if (comma == std::string_view::npos)
             return false;
@@ -56,7 +47,7 @@ bool sendsJSON(const std::string* contentType)
     if (!contentType)
         return false;
     const std::string_view text = *contentType;
-    return trimmed(text.substr(0, text.find(';'))) == "application/json";
+    return trimmedASCIIWhitespace(text.substr(0, text.find(';'))) == "application/json";
 }
 
 std::string unsupportedVersionDetail(const std::string& received)

@@ -1,5 +1,6 @@
 #include "QuorvCore/Catalogue/SearchCondition.h"
 
+#include "QuorvCore/Support/ASCIIText.h"
 #include "QuorvCore/Support/Unicode.h"
 
 #include <unicode/uchar.h>
@@ -32,9 +33,7 @@ std::vector<std::string> searchWords(std::string_view query)
 std::string fileTypePattern(std::string_view fileType)
 {
     std::string pattern = "%.";
-    for (char c : fileType) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    for (const char c : asciiLowercased(fileType)) {
         if (c == '\\' || c == '%' || c == '_')
             pattern += '\\';
         pattern += c;

@@ -5,11 +5,10 @@
 #include "QuorvCore/Indexing/EngineState.h"
 #include "QuorvCore/Support/Cancelled.h"
 #include "QuorvCore/Support/LibraryWorkError.h"
+#include "QuorvCore/Support/StoppableSleep.h"
 #include "QuorvCore/Support/Uuid.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -35,15 +34,6 @@ public:
 private:
     std::filesystem::path path_;
 };
-
-// Waits for the duration, or less when a stop is requested.
-void sleepFor(std::chrono::milliseconds duration, std::stop_token stop)
-{
-    std::mutex mutex;
-    std::condition_variable_any wakeUp;
-    std::unique_lock lock(mutex);
-    wakeUp.wait_for(lock, stop, duration, [] { return false; });
-}
 
 bool endsSourceQueue(const std::exception& error)
 {
@@ -102,7 +92,7 @@ void ClipPreparer::processQueue(const std::optional<std::string>& rootID, std::s
         if (!claimed) {
             if (context_.state.discoveryFinished())
                 return;
-            sleepFor(settings_.idlePause, stop);
+            sleepUnlessStopped(settings_.idlePause, stop);
             continue;
         }
         if (!handleClaimed(*claimed, stop))

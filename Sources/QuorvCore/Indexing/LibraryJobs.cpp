@@ -8,9 +8,9 @@
 #include "QuorvCore/Records/LibrarySnapshot.h"
 #include "QuorvCore/Support/Cancelled.h"
 #include "QuorvCore/Support/LibraryWorkError.h"
+#include "QuorvCore/Support/StoppableSleep.h"
 #include "QuorvCore/Support/Uuid.h"
 
-#include <condition_variable>
 #include <utility>
 
 namespace quorv {
@@ -234,13 +234,10 @@ void LibraryJobs::runRefresh(const std::string& id, std::stop_token stop)
 
 void LibraryJobs::follow(const std::string& id, std::stop_token stop)
 {
-    std::mutex sleepMutex;
-    std::condition_variable_any woken;
     while (const auto progress = engine_.currentProgress()) {
         throwIfCancelled(stop);
         update(id, *progress);
-        std::unique_lock lock(sleepMutex);
-        woken.wait_for(lock, stop, options_.followInterval, [] { return false; });
+        sleepUnlessStopped(options_.followInterval, stop);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "QuorvCore/Indexing/ScanReads.h"
 
 #include "QuorvCore/SourceAccess/FileStamping.h"
+#include "QuorvCore/Support/ASCIIText.h"
 
 #include <algorithm>
 #include <array>
@@ -48,12 +49,10 @@ ScanReads ScanReads::fileSystem()
 
 bool hasVideoExtension(const std::filesystem::path& file)
 {
-    std::string extension = file.extension().string();
-    if (extension.empty())
+    const std::string dotted = file.extension().string();
+    if (dotted.empty())
         return false;
-    extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    const std::string extension = asciiLowercased(std::string_view(dotted).substr(1));
     constexpr std::array<std::string_view, 3> kVideoExtensions{"mov", "mp4", "m4v"};
     return std::find(kVideoExtensions.begin(), kVideoExtensions.end(), extension) != kVideoExtensions.end();
 }

@@ -27,7 +27,7 @@ std::optional<double> captureDate(const AVDictionary* containerTags)
     std::optional<double> captured;
     for (const char* key : {"date", "com.apple.quicktime.creationdate"})
         if (const AVDictionaryEntry* entry = av_dict_get(containerTags, key, nullptr, AV_DICT_MATCH_CASE))
-            captured = parseInternetDateTime(entry->value);
+            captured = parseInternetDateTime(entry->value, {.compactOffset = true});
     return captured;
 }
 

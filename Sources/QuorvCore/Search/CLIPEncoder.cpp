@@ -1,5 +1,6 @@
 #include "QuorvCore/Search/CLIPEncoder.h"
 
+#include "QuorvCore/Search/EmbeddingVector.h"
 #include "QuorvCore/Search/ImagePreprocessing.h"
 #include "QuorvCore/Search/TextTower.h"
 #include "QuorvCore/Search/VisionTower.h"
@@ -23,7 +24,7 @@ namespace {
 // norm is summed in single precision in element order.
 std::vector<float> unitEmbedding(std::vector<float> raw)
 {
-    if (raw.size() != CLIPEncoder::kEmbeddingWidth)
+    if (raw.size() != kEmbeddingDimensions)
         throw VisualError(VisualError::Code::invalidEmbedding);
     float squares = 0.0f;
     for (float value : raw) {

@@ -28,7 +28,6 @@ public:
     // Names the model behind every stored embedding, so embeddings of another model are
     // never compared with these.
     static constexpr std::string_view modelID = "openai-clip-vit-b32-fp16-v1";
-    static constexpr std::size_t kEmbeddingWidth = 512;
     static constexpr std::string_view kImageModelFile = "ImageEncoder.safetensors";
     static constexpr std::string_view kTextModelFile = "TextEncoder.safetensors";
 

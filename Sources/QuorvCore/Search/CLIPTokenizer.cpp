@@ -1,6 +1,7 @@
 #include "QuorvCore/Search/CLIPTokenizer.h"
 
 #include "QuorvCore/Search/VisualError.h"
+#include "QuorvCore/Support/FileContents.h"
 #include "QuorvCore/Support/Unicode.h"
 
 #include <nlohmann/json.hpp>
@@ -9,13 +10,9 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
-#include <system_error>
 #include <vector>
 
 namespace quorv {
@@ -27,18 +24,6 @@ constexpr char16_t kPattern[] =
 constexpr std::string_view kWordEnd = "</w>";
 constexpr std::string_view kSpecialPrefix = "<|";
 constexpr char kPairSeparator = '\x1f';
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream contents;
-    if (stream)
-        contents << stream.rdbuf();
-    if (!stream || stream.bad())
-        throw std::filesystem::filesystem_error("Could not read file", path,
-                                                std::error_code(errno ? errno : EIO, std::generic_category()));
-    return contents.str();
-}
 
 std::string utf8Of(char32_t codePoint)
 {
@@ -88,7 +73,7 @@ std::string normalised(std::string_view text)
 
 CLIPTokenizer::CLIPTokenizer(const std::filesystem::path& folder)
 {
-    const nlohmann::json vocabulary = nlohmann::json::parse(readFile(folder / "vocab.json"));
+    const nlohmann::json vocabulary = nlohmann::json::parse(readWholeFile(folder / "vocab.json"));
     if (!vocabulary.is_object())
         throw std::runtime_error("vocab.json is not an object of texts to integer ids.");
     for (const auto& [symbol, id] : vocabulary.items()) {
@@ -98,7 +83,7 @@ CLIPTokenizer::CLIPTokenizer(const std::filesystem::path& folder)
         vocabulary_.emplace(symbol, static_cast<std::int32_t>(id.get<std::int64_t>()));
     }
 
-    const std::string merges = readFile(folder / "merges.txt");
+    const std::string merges = readWholeFile(folder / "merges.txt");
     int rank = 0;
     for (std::size_t start = 0; start < merges.size();) {
         std::size_t end = merges.find('\n', start);

@@ -3,25 +3,9 @@
 #include "QuorvCore/SourceAccess/SourceIO.h"
 
 #include "QuorvCore/Support/Cancelled.h"
-
-#include <condition_variable>
-#include <mutex>
+#include "QuorvCore/Support/StoppableSleep.h"
 
 namespace quorv {
-
-namespace {
-
-// Sleeps for `pause` unless a stop is requested first; throws Cancelled then.
-void cancellablePause(std::chrono::milliseconds pause, std::stop_token stop)
-{
-    std::mutex mutex;
-    std::condition_variable_any never;
-    std::unique_lock lock(mutex);
-    never.wait_for(lock, stop, pause, [] { return false; });
-    throwIfCancelled(stop);
-}
-
-} // namespace
 
 SourceIO::SourceIO() : SourceIO(Limits{}) {}
 
@@ -50,7 +34,8 @@ void SourceIO::admit(const std::string& source, bool network, std::stop_token st
         }
         if (std::chrono::steady_clock::now() - start >= limits_.slotWait)
             throw LibraryWorkError(LibraryWorkError::Code::busy);
-        cancellablePause(limits_.retryPause, stop);
+        if (sleepUnlessStopped(limits_.retryPause, stop))
+            throw Cancelled();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "QuorvCore/Records/LibraryRoot.h"
 #include "QuorvCore/SourceAccess/VolumeProbe.h"
+#include "QuorvCore/Support/ASCIIText.h"
 #include "QuorvCore/Support/RawURL.h"
 #include "QuorvCore/Support/StandardPath.h"
 #include "QuorvCore/Support/Unicode.h"
@@ -14,15 +15,6 @@
 namespace quorv {
 
 namespace {
-
-std::string asciiLower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
 
 bool sameText(const std::optional<std::string>& a, const std::optional<std::string>& b)
 {
@@ -76,12 +68,12 @@ std::optional<std::string> SourceReference::credentialFreeURL(std::string_view u
     const std::optional<RawURL> parts = RawURL::parse(url);
     if (!parts)
         return std::nullopt;
-    const std::string scheme = asciiLower(parts->scheme);
+    const std::string scheme = asciiLowercased(parts->scheme);
     if (scheme != "smb" && scheme != "afp" && scheme != "nfs")
         return std::nullopt;
     if (!parts->hasAuthority || parts->host.empty())
         return std::nullopt;
-    std::string text = parts->scheme + "://" + asciiLower(parts->host);
+    std::string text = parts->scheme + "://" + asciiLowercased(parts->host);
     if (parts->port && !parts->port->empty())
         text += ":" + *parts->port;
     return text + parts->path;

@@ -10,71 +10,104 @@ namespace quorv {
 
 namespace {
 
-// Reads `count` decimal digits at `position`, or nothing.
-std::optional<int> digits(std::string_view text, std::size_t position, std::size_t count)
+// Reads exactly `count` decimal digits at `position`, advancing it.
+std::optional<int> digits(std::string_view text, std::size_t& position, std::size_t count)
 {
     if (position + count > text.size())
         return std::nullopt;
     int value = 0;
-    for (std::size_t i = position; i < position + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
+    for (std::size_t i = 0; i < count; ++i) {
+        const char c = text[position + i];
+        if (c < '0' || c > '9')
             return std::nullopt;
-        value = value * 10 + (text[i] - '0');
+        value = value * 10 + (c - '0');
     }
+    position += count;
     return value;
 }
 
-bool hasAt(std::string_view text, std::size_t position, char expected)
+bool literal(std::string_view text, std::size_t& position, char expected)
 {
-    return position < text.size() && text[position] == expected;
+    if (position >= text.size() || text[position] != expected)
+        return false;
+    ++position;
+    return true;
 }
 
-// The zone's offset east of UTC in seconds, for "Z", "+HH:MM" or "+HHMM" filling the rest.
-std::optional<int> zoneOffset(std::string_view zone)
+// The fraction ".ddd" at `position` (0 when there is none), or nothing when it is malformed.
+std::optional<double> fraction(std::string_view text, std::size_t& position)
 {
-    if (zone == "Z")
+    if (!literal(text, position, '.'))
+        return 0.0;
+    double value = 0;
+    double scale = 0.1;
+    const std::size_t first = position;
+    while (position < text.size() && text[position] >= '0' && text[position] <= '9') {
+        value += (text[position] - '0') * scale;
+        scale /= 10;
+        ++position;
+    }
+    if (position == first)
+        return std::nullopt;
+    return value;
+}
+
+// The zone's offset east of UTC in seconds for "Z", "+HH:MM" or, where allowed, "+HHMM".
+std::optional<int> zoneOffset(std::string_view text, std::size_t& position, bool compactOffset)
+{
+    if (literal(text, position, 'Z'))
         return 0;
-    if (zone.size() != 5 && zone.size() != 6)
+    if (position >= text.size() || (text[position] != '+' && text[position] != '-'))
         return std::nullopt;
-    if (zone[0] != '+' && zone[0] != '-')
+    const int sign = text[position] == '+' ? 1 : -1;
+    ++position;
+    const auto hours = digits(text, position, 2);
+    if (!hours || (!literal(text, position, ':') && !compactOffset))
         return std::nullopt;
-    const std::size_t minutesAt = zone.size() == 6 ? 4 : 3;
-    if (zone.size() == 6 && zone[3] != ':')
+    const auto minutes = digits(text, position, 2);
+    if (!minutes || *hours > 23 || *minutes > 59)
         return std::nullopt;
-    const auto hours = digits(zone, 1, 2);
-    const auto minutes = digits(zone, minutesAt, 2);
-    if (!hours || !minutes || *hours > 23 || *minutes > 59)
-        return std::nullopt;
-    const int offset = (*hours * 60 + *minutes) * 60;
-    return zone[0] == '-' ? -offset : offset;
+    return sign * (*hours * 3600 + *minutes * 60);
 }
 
 } // namespace
 
-std::optional<double> parseInternetDateTime(std::string_view text)
+std::optional<double> parseInternetDateTime(std::string_view text, InternetDateTimeForms forms)
 {
+    std::size_t at = 0;
+    const auto year = digits(text, at, 4);
+    if (!year || !literal(text, at, '-'))
+        return std::nullopt;
+    const auto month = digits(text, at, 2);
+    if (!month || !literal(text, at, '-'))
+        return std::nullopt;
+    const auto day = digits(text, at, 2);
+    if (!day || !literal(text, at, 'T'))
+        return std::nullopt;
+    const auto hour = digits(text, at, 2);
+    if (!hour || !literal(text, at, ':'))
+        return std::nullopt;
+    const auto minute = digits(text, at, 2);
+    if (!minute || !literal(text, at, ':'))
+        return std::nullopt;
+    const auto second = digits(text, at, 2);
+    if (!second)
+        return std::nullopt;
+    const auto fractionalSeconds = forms.fractionalSeconds ? fraction(text, at) : std::optional(0.0);
+    if (!fractionalSeconds)
+        return std::nullopt;
+    const auto offset = zoneOffset(text, at, forms.compactOffset);
+    if (!offset || at != text.size())
+        return std::nullopt;
+
     using namespace std::chrono;
-    const auto year = digits(text, 0, 4);
-    const auto month = digits(text, 5, 2);
-    const auto day = digits(text, 8, 2);
-    const auto hour = digits(text, 11, 2);
-    const auto minute = digits(text, 14, 2);
-    const auto second = digits(text, 17, 2);
-    if (!year || !month || !day || !hour || !minute || !second)
-        return std::nullopt;
-    if (!hasAt(text, 4, '-') || !hasAt(text, 7, '-') || !hasAt(text, 10, 'T') || !hasAt(text, 13, ':') ||
-        !hasAt(text, 16, ':'))
-        return std::nullopt;
-    const auto offset = zoneOffset(text.substr(std::min<std::size_t>(19, text.size())));
-    if (!offset || *hour > 23 || *minute > 59 || *second > 59)
-        return std::nullopt;
     const year_month_day date{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
                               std::chrono::day(static_cast<unsigned>(*day))};
-    if (!date.ok())
+    if (!date.ok() || *hour > 23 || *minute > 59 || *second > 59)
         return std::nullopt;
-    const auto midnight = sys_days(date).time_since_epoch();
-    const auto seconds = duration_cast<std::chrono::seconds>(midnight).count() + *hour * 3600 + *minute * 60 + *second;
-    return static_cast<double>(seconds - *offset);
+    const auto days = sys_days(date).time_since_epoch().count();
+    return static_cast<double>(days) * 86400.0 + *hour * 3600 + *minute * 60 + *second - *offset +
+           *fractionalSeconds;
 }
 
 std::string formatInternetDateTime(double secondsSince1970)

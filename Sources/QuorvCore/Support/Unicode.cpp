@@ -1,5 +1,7 @@
 #include "QuorvCore/Support/Unicode.h"
 
+#include "QuorvCore/Support/ASCIIText.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -63,13 +65,8 @@ bool isWhitespaceOrNewline(UChar32 c)
 
 std::string foldText(std::string_view text)
 {
-    if (isASCII(text)) {
-        std::string out(text);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return out;
-    }
+    if (isASCII(text))
+        return asciiLowercased(text);
     if (!isValidUTF8(text))
         return {};
     UErrorCode status = U_ZERO_ERROR;

@@ -1,10 +1,10 @@
 #include "QuorvCore/Updates/CurlUpdateTransport.h"
 
+#include "QuorvCore/Support/ASCIIText.h"
 #include "QuorvCore/Support/Cancelled.h"
 #include "QuorvCore/Updates/Internal/CurlHandles.h"
 #include "QuorvCore/Updates/UpdateFailure.h"
 
-#include <cctype>
 #include <charconv>
 #include <limits>
 
@@ -21,24 +21,6 @@ struct Exchange {
     // The Content-Length the current response announced, if any.
     std::optional<std::uint64_t> announcedLength;
 };
-
-std::string_view trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // A length too large for 64 bits counts as the largest one: it is over the limit either way.
 std::optional<std::uint64_t> parseLength(std::string_view text)
@@ -64,13 +46,13 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* cont
         exchange.announcedLength.reset();
         return length;
     }
-    if (!trimmed(line).empty()) {
+    if (!trimmedASCIIWhitespace(line).empty()) {
         const std::size_t colon = line.find(':');
         if (colon != std::string_view::npos) {
-            const std::string_view name = trimmed(line.substr(0, colon));
-            const std::string_view value = trimmed(line.substr(colon + 1));
+            const std::string_view name = trimmedASCIIWhitespace(line.substr(0, colon));
+            const std::string_view value = trimmedASCIIWhitespace(line.substr(colon + 1));
             exchange.response.headers.emplace_back(name, value);
-            if (equalsIgnoringCase(name, "Content-Length"))
+            if (equalsIgnoringASCIICase(name, "Content-Length"))
                 exchange.announcedLength = parseLength(value);
         }
         return length;

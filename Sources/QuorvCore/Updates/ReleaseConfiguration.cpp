@@ -1,15 +1,12 @@
 #include "QuorvCore/Updates/ReleaseConfiguration.h"
 
 #include "QuorvCore/Support/CodingError.h"
+#include "QuorvCore/Support/FileContents.h"
 #include "QuorvCore/Support/JsonFields.h"
 #include "QuorvCore/Updates/ReleaseURL.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 namespace quorv {
 
@@ -27,12 +24,7 @@ std::optional<std::string> optionalURL(const nlohmann::json& document, const cha
 
 ReleaseConfiguration ReleaseConfiguration::load(const std::filesystem::path& file)
 {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream)
-        throw std::system_error(errno, std::generic_category(), file.string());
-    std::ostringstream contents;
-    contents << stream.rdbuf();
-    return decode(contents.str());
+    return decode(readWholeFile(file));
 }
 
 ReleaseConfiguration ReleaseConfiguration::decode(std::string_view json)

@@ -1,5 +1,6 @@
 #include "QuorvCore/Updates/ReleaseURL.h"
 
+#include "QuorvCore/Support/ASCIIText.h"
 #include "QuorvCore/Support/RawURL.h"
 
 #include <algorithm>
@@ -7,13 +8,6 @@
 namespace quorv::release_url {
 
 namespace {
-
-std::string lowercasedASCII(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
-    return text;
-}
 
 // The port's digits without leading zeros ("0443" and "443" name the same port); nothing
 // when no port is written (a bare ":" included).
@@ -47,7 +41,7 @@ bool sameHostAndPort(std::string_view a, std::string_view b)
 {
     const auto first = RawURL::parse(a);
     const auto second = RawURL::parse(b);
-    return first && second && lowercasedASCII(first->host) == lowercasedASCII(second->host)
+    return first && second && asciiLowercased(first->host) == asciiLowercased(second->host)
         && explicitPort(*first) == explicitPort(*second);
 }
 

@@ -1,13 +1,13 @@
 #include "QuorvCore/Agent/Internal/MCPHTTPHandler.h"
 
 #include "QuorvCore/Agent/LoopbackPeer.h"
+#include "QuorvCore/Support/ASCIIText.h"
 #include "QuorvCore/Support/Uuid.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/write.hpp>
 
-#include <cctype>
 #include <limits>
 #include <unistd.h>
 
@@ -26,14 +26,6 @@ constexpr std::chrono::milliseconds kHalfClosedWatch{1000};
 TCPEndpoint toTCPEndpoint(const asio::ip::tcp::endpoint& endpoint)
 {
     return TCPEndpoint::ipv4(endpoint.address().to_v4().to_bytes(), endpoint.port());
-}
-
-std::string lowerCased(boost::beast::string_view text)
-{
-    std::string lower(text.data(), text.size());
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
 }
 
 // An empty 400, as HTTP servers answer a message they cannot parse.
@@ -185,7 +177,8 @@ void MCPHTTPHandler::onRequestComplete()
     request.method = std::string(message.method_string());
     request.path = std::string(message.target());
     for (const auto& field : message) {
-        auto [entry, inserted] = request.headers.try_emplace(lowerCased(field.name_string()),
+        const auto name = field.name_string();
+        auto [entry, inserted] = request.headers.try_emplace(asciiLowercased(std::string_view(name.data(), name.size())),
                                                              std::string(field.value().data(), field.value().size()));
         if (!inserted)
             entry->second.append(",").append(field.value().data(), field.value().size());
