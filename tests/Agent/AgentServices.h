@@ -8,12 +8,14 @@
 #include "QuorvCore/Search/RetrievalService.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace quorv::test {
 
 struct AgentServices {
-    AgentServices(Catalogue& catalogue, const std::filesystem::path& modelFolder)
-        : engine(catalogue)
+    AgentServices(Catalogue& catalogue, const std::filesystem::path& modelFolder,
+                  IndexEngine::Options engineOptions = {})
+        : engine(catalogue, std::move(engineOptions))
         , retrieval(catalogue, engine, RetrievalOptions{modelFolder})
         , handlers(QuorvMCP::libraryHandlers(retrieval, modelFolder))
     {

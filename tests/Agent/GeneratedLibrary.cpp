@@ -8,9 +8,9 @@
 
 namespace quorv::test {
 
-GeneratedLibrary::GeneratedLibrary()
+GeneratedLibrary::GeneratedLibrary(const std::string& footageName)
     : storage_(dir_ / "Storage")
-    , footage_(dir_ / "Footage")
+    , footage_(dir_ / footageName)
     , modelFolder_(dir_ / "CLIP")
 {
     std::filesystem::create_directories(footage_);

@@ -16,7 +16,8 @@ namespace quorv::test {
 
 class GeneratedLibrary {
 public:
-    GeneratedLibrary();
+    // The footage folder, the library's one root, is called `footageName`.
+    explicit GeneratedLibrary(const std::string& footageName = "Footage");
 
     // Copies the file into the footage folder (intermediate folders made).
     void addFile(const std::filesystem::path& file, const std::string& relativePath);

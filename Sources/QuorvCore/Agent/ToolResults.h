@@ -17,8 +17,9 @@ namespace quorv::QuorvMCP {
 
 inline constexpr std::size_t kMaxResultTextBytes = 2'097'152;
 
-// The value as pretty-printed JSON text, keys sorted. Throws JSONEncodingError for a
-// non-finite number, nlohmann::json::type_error for text that is not UTF-8.
+// The value as pretty-printed JSON text, keys sorted. Names that are not UTF-8 (file and
+// folder names are bytes) are written with U+FFFD, here and in the structured content.
+// Throws JSONEncodingError for a non-finite number.
 std::string json(const nlohmann::json& value);
 
 // A successful tool result {content, structuredContent, isError: false}; `jpegImages` are

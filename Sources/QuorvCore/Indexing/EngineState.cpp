@@ -1,6 +1,7 @@
 #include "QuorvCore/Indexing/EngineState.h"
 
 #include "QuorvCore/Records/LibrarySnapshot.h"
+#include "QuorvCore/Support/Unicode.h"
 
 #include <algorithm>
 #include <utility>
@@ -53,17 +54,17 @@ void EngineState::editProgress(const std::function<void(IndexProgress&)>& change
     change(progress_);
 }
 
-void EngineState::appendWarning(std::string warning)
+void EngineState::appendWarning(std::string_view warning)
 {
     std::lock_guard lock(mutex_);
-    progress_.scanWarnings.push_back(std::move(warning));
+    progress_.scanWarnings.push_back(makeValidUTF8(warning));
 }
 
-void EngineState::appendWarningBelow(std::string warning, std::size_t cap)
+void EngineState::appendWarningBelow(std::string_view warning, std::size_t cap)
 {
     std::lock_guard lock(mutex_);
     if (progress_.scanWarnings.size() < cap)
-        progress_.scanWarnings.push_back(std::move(warning));
+        progress_.scanWarnings.push_back(makeValidUTF8(warning));
 }
 
 bool EngineState::discoveryFinished() const

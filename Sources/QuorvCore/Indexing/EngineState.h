@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace quorv {
@@ -35,9 +36,11 @@ public:
 
     // Runs `change` on the progress under the lock.
     void editProgress(const std::function<void(IndexProgress&)>& change);
-    void appendWarning(std::string warning);
+    // Warnings name files and folders, whose names are bytes: invalid UTF-8 sequences are
+    // stored as U+FFFD, for the people and agents who read them.
+    void appendWarning(std::string_view warning);
     // Appends the warning only while fewer than `cap` warnings are held.
-    void appendWarningBelow(std::string warning, std::size_t cap);
+    void appendWarningBelow(std::string_view warning, std::size_t cap);
 
     bool discoveryFinished() const;
     void setDiscoveryFinished(bool finished);
