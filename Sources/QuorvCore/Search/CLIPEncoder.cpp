@@ -1,6 +1,6 @@
 #include "QuorvCore/Search/CLIPEncoder.h"
 
-#include "QuorvCore/Search/EmbeddingVector.h"
+#include "QuorvCore/Records/EmbeddingVector.h"
 #include "QuorvCore/Search/ImagePreprocessing.h"
 #include "QuorvCore/Search/TextTower.h"
 #include "QuorvCore/Search/VisionTower.h"
