@@ -1,8 +1,8 @@
 // Pure pieces of the media layer: four-character codes and codec names, display transforms
 // and picture orientation.
-#include "QuorvCore/Media/Internal/DisplayTransform.h"
+#include "QuorvCore/Media/Image/DisplayTransform.h"
+#include "QuorvCore/Media/Image/RGBImage.h"
 #include "QuorvCore/Media/Internal/FourCharCode.h"
-#include "QuorvCore/Media/Internal/ImageOps.h"
 
 #include <gtest/gtest.h>
 

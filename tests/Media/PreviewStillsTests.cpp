@@ -94,7 +94,7 @@ TEST(PreviewStills, ExactTimeStillsOfHDVideoKeepTheirColoursAndTimes)
         EXPECT_NEAR(frame.actual, frame.requested - 0.02, 1e-6);
         EXPECT_EQ(frame.path, fmt::format("previews/CLIP/r1/frame-{:02}.jpg", i));
 
-        const auto still = media::readJPEG(output / fmt::format("frame-{:02}.jpg", i));
+        const auto still = readJPEG(output / fmt::format("frame-{:02}.jpg", i));
         ASSERT_TRUE(still);
         EXPECT_EQ(still->width, 960);
         EXPECT_EQ(still->height, 540);
@@ -104,7 +104,7 @@ TEST(PreviewStills, ExactTimeStillsOfHDVideoKeepTheirColoursAndTimes)
     }
     EXPECT_EQ(ids.size(), 12u);
     EXPECT_DOUBLE_EQ(frames[0].actual, 2.48);
-    const auto sheet = media::readJPEG(output / "contact-sheet.jpg");
+    const auto sheet = readJPEG(output / "contact-sheet.jpg");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->width, 1600);
     EXPECT_EQ(sheet->height, 750);
@@ -120,7 +120,7 @@ TEST(PreviewStills, ExactFramesOfVideoWithReorderedFrames)
         SCOPED_TRACE(i);
         const auto frameNumber = static_cast<int>(std::floor(frames[i].requested * 25));
         EXPECT_NEAR(frames[i].actual, frameNumber / 25.0, 1e-6);
-        const auto still = media::readJPEG(storage / "s" / fmt::format("frame-{:02}.jpg", i));
+        const auto still = readJPEG(storage / "s" / fmt::format("frame-{:02}.jpg", i));
         ASSERT_TRUE(still);
         EXPECT_LE(levelDistance(still->pixel(160, 90), test::kSaturatedColours[frameNumber % 6]), 24);
     }
@@ -154,7 +154,7 @@ TEST(PreviewStills, TenBitVideoIsConvertedWithItsOwnMatrix)
         TempDir storage;
         const auto file = test::generatedMedia(c.arguments, c.fileName);
         MediaProcessor().previews(file, "CLIP", 1, storage / "s", "p", std::nullopt, 1, kNoCheck);
-        const auto still = media::readJPEG(storage / "s" / "frame-00.jpg");
+        const auto still = readJPEG(storage / "s" / "frame-00.jpg");
         ASSERT_TRUE(still);
         EXPECT_EQ(still->width, 320);
         EXPECT_LE(levelDistance(still->pixel(160, 90), expected), 10);
@@ -223,7 +223,7 @@ TEST(PreviewStills, QuarterTurnClipGivesUprightPortraitStills)
     const auto frames = MediaProcessor().previews(test::rotatedClip(), "CLIP", 1, storage / "s", "p", std::nullopt, 2,
                                                   kNoCheck);
     ASSERT_EQ(frames.size(), 2u);
-    const auto still = media::readJPEG(storage / "s" / "frame-00.jpg");
+    const auto still = readJPEG(storage / "s" / "frame-00.jpg");
     ASSERT_TRUE(still);
     EXPECT_EQ(still->width, 180);
     EXPECT_EQ(still->height, 320);
@@ -285,7 +285,7 @@ TEST(PreviewStills, SharedSamplesGiveStillsOrLibraryErrors)
     TempDir storage;
     const auto file = test::sharedPath("media-samples/video_rotation_90.mp4");
     MediaProcessor().previews(file, "CLIP", 0.042, storage / "s", "p", std::nullopt, 1, kNoCheck);
-    const auto still = media::readJPEG(storage / "s" / "frame-00.jpg");
+    const auto still = readJPEG(storage / "s" / "frame-00.jpg");
     ASSERT_TRUE(still);
     EXPECT_EQ(still->width, 60);
     EXPECT_EQ(still->height, 100);

@@ -36,7 +36,7 @@ Pixel pixelAt(const RGBImage& image, int column, int row)
 // width x height, each pixel coloured by `colour(column, row)`.
 RGBImage paint(int width, int height, const std::function<Pixel(int, int)>& colour)
 {
-    RGBImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
+    RGBImage image(width, height);
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column) {
             const Pixel p = colour(column, row);
@@ -110,10 +110,11 @@ TEST(ImagePreprocessing, FillCropsTheCentreOfWideAndTallStills)
         SCOPED_TRACE("landscape JPEG");
         test::TempDir folder;
         writeJPEG(paint(1920, 1080, [&](int column, int) { return bands(column); }), folder / "bands.jpg");
-        const RGBImage decoded = decodeJPEG(folder / "bands.jpg");
-        ASSERT_EQ(decoded.width, 1920);
-        ASSERT_EQ(decoded.height, 1080);
-        expectAllGreen(fillSquare(decoded, 224));
+        const std::optional<RGBImage> decoded = readJPEG(folder / "bands.jpg");
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(decoded->width, 1920);
+        ASSERT_EQ(decoded->height, 1080);
+        expectAllGreen(fillSquare(*decoded, 224));
     }
     {
         SCOPED_TRACE("portrait");

@@ -1,7 +1,7 @@
 #include "QuorvCore/Media/Internal/ContactSheet.h"
 
 #include "QuorvCore/Catalogue/Timecode.h"
-#include "QuorvCore/Media/Internal/ImageOps.h"
+#include "QuorvCore/Media/Image/RGBImage.h"
 #include "QuorvCore/Media/Internal/JPEGFile.h"
 #include "QuorvCore/Media/Internal/LabelFont.h"
 #include "QuorvCore/Support/Cancelled.h"

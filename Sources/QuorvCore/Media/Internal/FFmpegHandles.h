@@ -1,4 +1,4 @@
-// Owning handles for the C objects of FFmpeg, libjpeg-turbo and FreeType, each wrapped once
+// Owning handles for the C objects of FFmpeg and FreeType, each wrapped once
 // here so every release goes through the library's own free function. Internal to Media:
 // public headers never include this file.
 #pragma once
@@ -12,7 +12,6 @@ extern "C" {
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <turbojpeg.h>
 
 #include <memory>
 
@@ -33,9 +32,6 @@ struct PacketFreer {
 struct ScaleContextFreer {
     void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
-struct TurboJPEGDestroyer {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
 struct FreeTypeLibraryDoneer {
     void operator()(FT_Library library) const { FT_Done_FreeType(library); }
 };
@@ -48,7 +44,6 @@ using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 using ScaleContextPtr = std::unique_ptr<SwsContext, ScaleContextFreer>;
-using TurboJPEGPtr = std::unique_ptr<void, TurboJPEGDestroyer>;
 using FreeTypeLibraryPtr = std::unique_ptr<std::remove_pointer_t<FT_Library>, FreeTypeLibraryDoneer>;
 using FreeTypeFacePtr = std::unique_ptr<std::remove_pointer_t<FT_Face>, FreeTypeFaceDoneer>;
 

@@ -2,8 +2,8 @@
 // RGB pictures. Internal to Media.
 #pragma once
 
+#include "QuorvCore/Media/Image/RGBImage.h"
 #include "QuorvCore/Media/Internal/FFmpegHandles.h"
-#include "QuorvCore/Media/Internal/RGBImage.h"
 
 #include <filesystem>
 #include <string_view>

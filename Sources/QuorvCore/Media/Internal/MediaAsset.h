@@ -3,7 +3,7 @@
 // progress. Internal to Media.
 #pragma once
 
-#include "QuorvCore/Media/Internal/DisplayTransform.h"
+#include "QuorvCore/Media/Image/DisplayTransform.h"
 #include "QuorvCore/Media/Internal/FFmpegHandles.h"
 
 #include <filesystem>

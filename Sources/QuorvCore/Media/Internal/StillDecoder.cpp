@@ -1,7 +1,7 @@
 #include "QuorvCore/Media/Internal/StillDecoder.h"
 
 #include "QuorvCore/Catalogue/LibraryError.h"
-#include "QuorvCore/Media/Internal/ImageOps.h"
+#include "QuorvCore/Media/Image/RGBImage.h"
 
 #include <cmath>
 #include <utility>

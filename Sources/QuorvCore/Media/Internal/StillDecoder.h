@@ -5,8 +5,8 @@
 // without tone mapping). Internal to Media.
 #pragma once
 
+#include "QuorvCore/Media/Image/RGBImage.h"
 #include "QuorvCore/Media/Internal/MediaAsset.h"
-#include "QuorvCore/Media/Internal/RGBImage.h"
 
 namespace quorv::media {
 

@@ -1,12 +1,12 @@
 // The affine transform a video track asks to be shown with, as stored in its track header:
 // a point (x, y) of the stored picture is shown at (a·x + c·y + tx, b·x + d·y + ty), with y
-// growing downwards. Internal to Media.
+// growing downwards.
 #pragma once
 
 #include <cstdint>
 #include <utility>
 
-namespace quorv::media {
+namespace quorv {
 
 struct DisplayTransform {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -27,4 +27,4 @@ struct DisplayTransform {
     bool isAxisAligned() const;
 };
 
-} // namespace quorv::media
+} // namespace quorv

@@ -1,9 +1,9 @@
-#include "QuorvCore/Media/Internal/DisplayTransform.h"
+#include "QuorvCore/Media/Image/DisplayTransform.h"
 
 #include <cmath>
 #include <numbers>
 
-namespace quorv::media {
+namespace quorv {
 
 DisplayTransform DisplayTransform::fromMatrix(const std::int32_t matrix[9])
 {
@@ -29,4 +29,4 @@ bool DisplayTransform::isAxisAligned() const
     return straight || quarterTurn;
 }
 
-} // namespace quorv::media
+} // namespace quorv
