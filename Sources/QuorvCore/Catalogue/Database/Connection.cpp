@@ -38,9 +38,14 @@ void quorvFold(sqlite3_context* context, int, sqlite3_value** arguments)
 } // namespace
 
 struct Connection::CachedStatement {
-    sqlite3_stmt* handle = nullptr;
-    bool inUse = false;
+    CachedStatement(std::string_view sql, sqlite3_stmt* handle) : sql(sql), handle(handle) {}
     ~CachedStatement() { sqlite3_finalize(handle); }
+    CachedStatement(const CachedStatement&) = delete;
+    CachedStatement& operator=(const CachedStatement&) = delete;
+
+    const std::string sql;
+    sqlite3_stmt* const handle;
+    bool inUse = true;
 };
 
 Connection::Connection(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout, Access access)
@@ -72,6 +77,7 @@ Connection::Connection(const std::filesystem::path& file, std::chrono::milliseco
 
 Connection::~Connection()
 {
+    statementIndex_.clear();
     statements_.clear();
     sqlite3_close_v2(db_);
 }
@@ -90,26 +96,40 @@ void Connection::executeScript(std::string_view sql)
 
 Statement Connection::prepare(std::string_view sql)
 {
-    std::string key(sql);
-    auto found = statements_.find(key);
-    if (found != statements_.end() && !found->second->inUse) {
-        found->second->inUse = true;
-        return Statement(found->second->handle, true, &found->second->inUse);
+    const auto found = statementIndex_.find(sql);
+    if (found == statementIndex_.end()) {
+        CachedStatement& entry = statements_.emplace_front(sql, compile(sql, SQLITE_PREPARE_PERSISTENT));
+        statementIndex_.emplace(entry.sql, statements_.begin());
+        trimCache();
+        return Statement(entry.handle, true, &entry.inUse);
     }
+    CachedStatement& entry = *found->second;
+    if (entry.inUse)
+        return Statement(compile(sql, 0), false, nullptr);
+    statements_.splice(statements_.begin(), statements_, found->second);
+    entry.inUse = true;
+    return Statement(entry.handle, true, &entry.inUse);
+}
+
+sqlite3_stmt* Connection::compile(std::string_view sql, unsigned flags)
+{
     sqlite3_stmt* handle = nullptr;
-    const bool cache = found == statements_.end();
-    const int result = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
-                                          cache ? SQLITE_PREPARE_PERSISTENT : 0, &handle, nullptr);
+    const int result = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), flags, &handle, nullptr);
     if (result != SQLITE_OK)
         throwSqliteError(result, db_, sql);
-    if (!cache)
-        return Statement(handle, false, nullptr);
-    auto entry = std::make_unique<CachedStatement>();
-    entry->handle = handle;
-    entry->inUse = true;
-    bool* inUse = &entry->inUse;
-    statements_.emplace(std::move(key), std::move(entry));
-    return Statement(handle, true, inUse);
+    return handle;
+}
+
+void Connection::trimCache()
+{
+    auto candidate = statements_.end();
+    while (statements_.size() > kStatementCacheSize && candidate != statements_.begin()) {
+        --candidate;
+        if (candidate->inUse)
+            continue;
+        statementIndex_.erase(candidate->sql);
+        candidate = statements_.erase(candidate);
+    }
 }
 
 std::int64_t Connection::changes() const

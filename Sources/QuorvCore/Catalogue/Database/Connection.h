@@ -1,15 +1,17 @@
 // One SQLite connection of the catalogue, configured as every catalogue connection must be:
 // busy time-out, foreign keys on, synchronous=NORMAL, and the SQL function quorv_fold.
-// Prepared statements are cached per connection. A connection is used by one thread at a
-// time and never held across blocking source I/O.
+// Prepared statements are cached per connection, the most recently used ones only: search
+// SQL differs with every query's word count and filters. A connection is used by one thread
+// at a time and never held across blocking source I/O.
 #pragma once
 
 #include "QuorvCore/Catalogue/Database/Statement.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
+#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,9 @@ class Connection {
 public:
     enum class Access { readWrite, readOnlyQueries };
 
+    // The most prepared statements a connection keeps (statements still borrowed aside).
+    static constexpr std::size_t kStatementCacheSize = 64;
+
     // Opens (creating when missing) and configures the database file. Throws DatabaseError.
     Connection(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout,
                Access access = Access::readWrite);
@@ -35,8 +40,12 @@ public:
     void executeScript(std::string_view sql);
 
     // A cached prepared statement for the SQL text (a fresh one while the cached one is
-    // still borrowed).
+    // still borrowed). Beyond kStatementCacheSize texts the least recently used statement
+    // that is not borrowed is finalized.
     Statement prepare(std::string_view sql);
+
+    // How many prepared statements the cache holds.
+    std::size_t cachedStatementCount() const noexcept { return statements_.size(); }
 
     // Prepares, binds the arguments to positions 1, 2, ... and runs the statement.
     template <class... Args>
@@ -88,8 +97,14 @@ public:
 private:
     struct CachedStatement;
 
+    sqlite3_stmt* compile(std::string_view sql, unsigned flags);
+    // Finalizes least recently used statements that are not borrowed while over the bound.
+    void trimCache();
+
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, std::unique_ptr<CachedStatement>> statements_;
+    // Most recently used first; the index's keys view the entries' own SQL texts.
+    std::list<CachedStatement> statements_;
+    std::unordered_map<std::string_view, std::list<CachedStatement>::iterator> statementIndex_;
 };
 
 } // namespace quorv
