@@ -8,11 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <set>
 #include <thread>
 
 namespace quorv {
+
+class SourceIOTestHooks {
+public:
+    static void pauseBeforeAbandoning(SourceIO& io, std::function<void()> hook)
+    {
+        io.beforeAbandoning_ = std::move(hook);
+    }
+};
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -189,6 +199,42 @@ TEST(SourceIORead, AbandonedReadKeepsItsKeyAndSlotUntilItReturns)
     ASSERT_TRUE(stuck.waitLetGo());
     EXPECT_EQ(io.read("a", false, kLong, [] { return quick(6); }, {}), 6);
     EXPECT_EQ(io.read("b", false, kLong, [] { return quick(8); }, {}), 8);
+}
+
+TEST(SourceIORead, AGivenUpReadThatEndedLeavesTheNextReadOfItsKeyAlone)
+{
+    SourceIO io(quickLimits(kLong));
+    test::Gate gaveUp;
+    test::Gate markNow;
+    SourceIOTestHooks::pauseBeforeAbandoning(io, [&] {
+        gaveUp.open();
+        markNow.waitFor();
+    });
+
+    // The first read times out; before its caller marks it, it returns and a second read
+    // of the same key is admitted and runs.
+    HeldCall first;
+    HeldCall second;
+    std::future<Answer> firstAnswer = heldRead(io, first, "a", false, 1ms);
+    ASSERT_TRUE(gaveUp.waitFor());
+    first.release();
+    ASSERT_TRUE(first.waitLetGo());
+    std::future<Answer> secondAnswer = heldRead(io, second, "a", false);
+    ASSERT_TRUE(second.waitStarted());
+    markNow.open();
+    EXPECT_EQ(firstAnswer.get().workError, Code::timeout);
+
+    // The running read is healthy: a caller that comes now waits for its slot (and, stopped
+    // already, is answered at its first pause) instead of being refused as busy.
+    std::stop_source stopped;
+    stopped.request_stop();
+    const Answer third = answerOf([&] { return io.read("a", false, kLong, [] { return quick(); }, stopped.get_token()); });
+    EXPECT_TRUE(third.cancelled);
+    EXPECT_FALSE(third.workError);
+
+    second.release();
+    EXPECT_EQ(secondAnswer.get().value, 1);
+    EXPECT_EQ(io.read("a", false, kLong, [] { return quick(); }, {}), 7);
 }
 
 TEST(SourceIORead, CancelledCallerReturnsAtOnceWhileTheCallKeepsItsSlot)

@@ -20,18 +20,15 @@ SourceIO::SourceIO(Limits limits)
 
 SourceIO::~SourceIO() = default;
 
-void SourceIO::admit(const std::string& source, bool network, std::stop_token stop)
+SourceReadLedger::Ticket SourceIO::admit(const std::string& source, bool network, std::stop_token stop)
 {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        switch (ledger_->admit(source, network)) {
-        case SourceReadLedger::Admission::admitted:
-            return;
-        case SourceReadLedger::Admission::keyStuck:
+        const auto admission = ledger_->admit(source, network);
+        if (const auto* ticket = std::get_if<SourceReadLedger::Ticket>(&admission))
+            return *ticket;
+        if (std::get<SourceReadLedger::Refusal>(admission) == SourceReadLedger::Refusal::keyStuck)
             throw LibraryWorkError(LibraryWorkError::Code::busy);
-        case SourceReadLedger::Admission::noSlot:
-            break;
-        }
         if (std::chrono::steady_clock::now() - start >= limits_.slotWait)
             throw LibraryWorkError(LibraryWorkError::Code::busy);
         if (sleepUnlessStopped(limits_.retryPause, stop))

@@ -69,8 +69,12 @@ public:
                                                                 Operation operation, std::stop_token stop);
 
 private:
-    // Waits for a source-read slot (retrying every pause) and books it; throws busy or Cancelled.
-    void admit(const std::string& source, bool network, std::stop_token stop);
+    // Tests set the pause hook below through it.
+    friend class SourceIOTestHooks;
+
+    // Waits for a source-read slot (retrying every pause) and books it; the read's ticket.
+    // Throws busy or Cancelled.
+    SourceReadLedger::Ticket admit(const std::string& source, bool network, std::stop_token stop);
 
     template <class T>
     void armTimeout(std::chrono::milliseconds timeout, const std::shared_ptr<WorkDeadline<T>>& deadline);
@@ -88,6 +92,8 @@ private:
     TimerService timers_;
     BlockingWorkers readWorkers_;
     BlockingWorkers mediaWorkers_;
+    // Test-only: runs when a caller stopped waiting for its read, before the read is marked.
+    std::function<void()> beforeAbandoning_;
 };
 
 template <class T, class Call>
@@ -126,7 +132,7 @@ std::invoke_result_t<Operation&> SourceIO::read(const std::string& source, bool 
                                                 std::stop_token stop)
 {
     using T = std::invoke_result_t<Operation&>;
-    admit(source, network, stop);
+    const SourceReadLedger::Ticket ticket = admit(source, network, stop);
     std::shared_ptr<WorkDeadline<T>> deadline;
     try {
         deadline = WorkDeadline<T>::make();
@@ -146,7 +152,9 @@ std::invoke_result_t<Operation&> SourceIO::read(const std::string& source, bool 
     try {
         return deadline->wait(stop);
     } catch (...) {
-        ledger_->abandonIfActive(source);
+        if (beforeAbandoning_)
+            beforeAbandoning_();
+        ledger_->abandonIfActive(source, ticket);
         throw;
     }
 }

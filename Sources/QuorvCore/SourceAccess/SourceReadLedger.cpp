@@ -3,17 +3,18 @@
 
 namespace quorv {
 
-SourceReadLedger::Admission SourceReadLedger::admit(const std::string& key, bool network)
+std::variant<SourceReadLedger::Ticket, SourceReadLedger::Refusal> SourceReadLedger::admit(const std::string& key,
+                                                                                          bool network)
 {
     std::lock_guard lock(mutex_);
     int& workers = network ? networkWorkers_ : localWorkers_;
     const int limit = network ? limits_.networkReads : limits_.localReads;
     if (!active_.contains(key) && workers < limit) {
-        active_.insert(key);
+        active_.emplace(key, ++lastTicket_);
         ++workers;
-        return Admission::admitted;
+        return lastTicket_;
     }
-    return abandoned_.contains(key) ? Admission::keyStuck : Admission::noSlot;
+    return abandoned_.contains(key) ? Refusal::keyStuck : Refusal::noSlot;
 }
 
 void SourceReadLedger::finished(const std::string& key, bool network)
@@ -24,10 +25,11 @@ void SourceReadLedger::finished(const std::string& key, bool network)
     --(network ? networkWorkers_ : localWorkers_);
 }
 
-void SourceReadLedger::abandonIfActive(const std::string& key)
+void SourceReadLedger::abandonIfActive(const std::string& key, Ticket ticket)
 {
     std::lock_guard lock(mutex_);
-    if (active_.contains(key))
+    const auto found = active_.find(key);
+    if (found != active_.end() && found->second == ticket)
         abandoned_.insert(key);
 }
 

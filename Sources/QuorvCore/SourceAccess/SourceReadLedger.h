@@ -2,11 +2,17 @@
 // those were given up by their callers while the call still runs, how many network and
 // local worker slots are taken, and which keys have a media operation. Shared-owned: a
 // stuck read books itself out here long after its caller, even its governor, has gone.
+//
+// Every admitted read gets a ticket of its own. A caller that gives up names its read by
+// that ticket, so a read that already ended can never mark a newer read of its key stuck.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <variant>
 
 namespace quorv {
 
@@ -18,20 +24,22 @@ public:
         int mediaReads;
     };
 
-    enum class Admission {
-        admitted,
-        keyStuck, // the key's previous read was given up and has not returned
+    using Ticket = std::uint64_t;
+
+    enum class Refusal {
+        keyStuck, // the key's read was given up and has not returned
         noSlot,   // the key or every worker slot of its kind is taken
     };
 
     explicit SourceReadLedger(SlotLimits limits) : limits_(limits) {}
 
-    // Admits a source read when its key has none and a slot of its kind is free, booking both.
-    Admission admit(const std::string& key, bool network);
+    // Admits a source read when its key has none and a slot of its kind is free, booking
+    // both; the read's ticket, or why it was refused.
+    std::variant<Ticket, Refusal> admit(const std::string& key, bool network);
     // Books the end of an admitted read: frees its key (stuck or not) and its slot.
     void finished(const std::string& key, bool network);
-    // Marks the key stuck when a read of it is still booked; its caller stopped waiting.
-    void abandonIfActive(const std::string& key);
+    // Marks the read stuck when it is still booked; its caller stopped waiting.
+    void abandonIfActive(const std::string& key, Ticket ticket);
 
     // Admits a media operation when its key has none and fewer than the limit run.
     bool admitMedia(const std::string& key);
@@ -40,9 +48,10 @@ public:
 private:
     const SlotLimits limits_;
 
-    // Guards the five fields below. `abandoned` is always a subset of `active`.
+    // Guards the fields below. `abandoned_` is always a subset of the keys of `active_`.
     std::mutex mutex_;
-    std::set<std::string> active_;
+    Ticket lastTicket_ = 0;
+    std::map<std::string, Ticket> active_;
     std::set<std::string> abandoned_;
     int networkWorkers_ = 0;
     int localWorkers_ = 0;
