@@ -57,9 +57,7 @@ float embeddingSimilarity(std::span<const std::uint8_t, kEmbeddingBlobSize> blob
     decodeEmbedding(blob, values);
     float sum = 0;
     for (std::size_t i = 0; i < kEmbeddingDimensions; ++i) {
-        // Rounding the product on its own keeps the compiler from fusing it into the sum.
-        const volatile float product = values[i] * query[i];
-        sum += product;
+        sum += values[i] * query[i];
     }
     return sum;
 }
