@@ -257,41 +257,29 @@ TEST_F(Collections, ClipRemovedBetweenCheckAndWrite)
     int clipNumber = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The removal is held uncommitted while the operation checks the clip; it commits once
-        // the operation waits for the writer. The wait is long enough in practice, and an
-        // attempt whose check came too late (and saw the removal) is simply made again.
-        bool interleaved = false;
-        for (int attempt = 1; attempt <= 5 && !interleaved; ++attempt) {
-            const std::string id = "LATE" + std::to_string(++clipNumber);
-            addClip(id, 10);
-            const std::int64_t before = catalogue_->generation();
-            std::optional<ContentAccessError> error;
-            std::jthread operation;
-            seed([&](Connection& db) {
-                Catalogue::revoke({id}, db);
-                operation = std::jthread([&] {
-                    try {
-                        c.write(id);
-                    } catch (const ContentAccessError& thrown) {
-                        error = thrown;
-                    }
-                });
-                std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
-            });
-            operation.join();
-            // A refusal by the clip check itself leaves the counter where the removal put it.
-            const bool checkSawRemoval = error && catalogue_->generation() == before + 1;
-            if (checkSawRemoval && c.succeeds)
-                continue;
-            interleaved = true;
-            EXPECT_EQ(error.has_value(), !c.succeeds);
-            EXPECT_EQ(catalogue_->generation(), before + (c.succeeds ? 2 : 1));
-            seed([&](Connection& db) {
-                EXPECT_EQ(db.queryValue<std::int64_t>("SELECT favorite FROM assets WHERE id=?", id), 0);
-                EXPECT_EQ(db.queryValue<std::string>("SELECT notes FROM assets WHERE id=?", id), "");
-            });
+        const std::string id = "LATE" + std::to_string(++clipNumber);
+        addClip(id, 10);
+        const std::int64_t before = catalogue_->generation();
+        // The clip is removed (and the removal committed) after the edit's clip check passed,
+        // before the edit's write.
+        CatalogueTestHooks::pauseAfterClipEditCheck(*catalogue_, [&] {
+            seed([&](Connection& db) { Catalogue::revoke({id}, db); });
+        });
+        std::optional<ContentAccessError> error;
+        try {
+            c.write(id);
+        } catch (const ContentAccessError& thrown) {
+            error = thrown;
         }
-        EXPECT_TRUE(interleaved);
+        CatalogueTestHooks::pauseAfterClipEditCheck(*catalogue_, nullptr);
+        EXPECT_EQ(error.has_value(), !c.succeeds);
+        if (error)
+            EXPECT_EQ(error->code(), ContentAccessError::Code::sourceRemoved);
+        EXPECT_EQ(catalogue_->generation(), before + (c.succeeds ? 2 : 1));
+        seed([&](Connection& db) {
+            EXPECT_EQ(db.queryValue<std::int64_t>("SELECT favorite FROM assets WHERE id=?", id), 0);
+            EXPECT_EQ(db.queryValue<std::string>("SELECT notes FROM assets WHERE id=?", id), "");
+        });
         EXPECT_EQ(count("collection_members"), 0);
     }
 }

@@ -5,15 +5,18 @@
 
 #include "CatalogueFixture.h"
 #include "QuorvCore/Catalogue/Catalogue.h"
+#include "QuorvCore/Catalogue/Database/CatalogueAccess.h"
 #include "QuorvCore/Catalogue/Database/RecordRows.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <barrier>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorv {
@@ -24,6 +27,30 @@ public:
     static void pauseAfterProposalStills(Catalogue& catalogue, std::function<void()> hook)
     {
         catalogue.afterProposalStillsCopied_ = std::move(hook);
+    }
+
+    static void pauseAfterClipEditCheck(Catalogue& catalogue, std::function<void()> hook)
+    {
+        catalogue.afterClipEditCheck_ = std::move(hook);
+    }
+
+    // The prepared statements each of `readers` reader connections holds, all borrowed at
+    // once so that each is a different connection.
+    static std::vector<std::size_t> readerStatementCounts(const Catalogue& catalogue, int readers)
+    {
+        std::vector<std::size_t> counts(static_cast<std::size_t>(readers));
+        std::barrier together(readers);
+        {
+            std::vector<std::jthread> borrowers;
+            for (int reader = 0; reader < readers; ++reader)
+                borrowers.emplace_back([&, reader] {
+                    catalogue.read([&](Connection& db) {
+                        counts[static_cast<std::size_t>(reader)] = db.cachedStatementCount();
+                        together.arrive_and_wait();
+                    });
+                });
+        }
+        return counts;
     }
 };
 

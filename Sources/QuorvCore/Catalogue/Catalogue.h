@@ -372,7 +372,7 @@ private:
     static Reconciliation reconcile(Connection& db, const std::string& rootID, const DiscoveredFile& file,
                                     const std::string& scanID, std::int64_t priority);
 
-    // Tests set the pause hook below through it.
+    // Tests set the pause hooks below through it.
     friend class CatalogueTestHooks;
 
     // The absolute path of the file a storage-relative cache path names, confined to the cache
@@ -384,6 +384,8 @@ private:
     // The clip as stored and its root, when the clip passes its check and its root is
     // available; ContentAccessError otherwise.
     std::pair<Clip, LibraryRoot> readableClipAndRoot(const Clip& clip) const;
+    // requireClip for an edit of the clip's own fields or memberships.
+    void requireEditableClip(const std::string& clipID) const;
 
     // Run `work(Connection&)` in one read transaction / one write transaction and return its
     // result; an exception from the work rolls the transaction back and propagates.
@@ -401,6 +403,9 @@ private:
     std::unique_ptr<ConnectionPool> pool_;
     // Test-only: runs after a proposal's stills are copied, before its write.
     std::function<void()> afterProposalStillsCopied_;
+    // Test-only: runs after the clip check of a favourite, notes or membership edit, before
+    // its write.
+    std::function<void()> afterClipEditCheck_;
 };
 
 } // namespace quorv

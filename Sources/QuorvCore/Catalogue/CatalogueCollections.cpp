@@ -59,7 +59,7 @@ void Catalogue::removeCollection(const std::string& collectionID)
 
 void Catalogue::setMembership(const std::string& clipID, const std::string& collectionID, bool included)
 {
-    requireClip(clipID);
+    requireEditableClip(clipID);
     write([&](Connection& db) {
         // The clip may have been removed since the check; a membership must not be added then.
         if (!db.queryValue<std::int64_t>("SELECT 1 FROM assets WHERE id=? AND removed=0", clipID))
@@ -89,7 +89,7 @@ std::map<std::string, std::set<std::string>> Catalogue::memberships() const
 
 void Catalogue::setFavorite(const std::string& clipID, bool favorite)
 {
-    requireClip(clipID);
+    requireEditableClip(clipID);
     write([&](Connection& db) {
         db.execute("UPDATE assets SET favorite=? WHERE id=? AND removed=0", favorite, clipID);
         bumpGeneration(db);
@@ -98,12 +98,19 @@ void Catalogue::setFavorite(const std::string& clipID, bool favorite)
 
 void Catalogue::setClipNotes(const std::string& clipID, std::string_view notes)
 {
-    requireClip(clipID);
+    requireEditableClip(clipID);
     const std::string stored = graphemePrefix(notes, kNotesLimit);
     write([&](Connection& db) {
         db.execute("UPDATE assets SET notes=? WHERE id=? AND removed=0", stored, clipID);
         bumpGeneration(db);
     });
+}
+
+void Catalogue::requireEditableClip(const std::string& clipID) const
+{
+    requireClip(clipID);
+    if (afterClipEditCheck_)
+        afterClipEditCheck_();
 }
 
 std::vector<Clip> Catalogue::recentClips(int limit) const
