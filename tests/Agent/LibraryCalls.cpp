@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace quorv::test {
 
 nlohmann::json rpcResponse(const MCPHandlers& handlers, const std::string& method, const nlohmann::json& params)
@@ -35,6 +38,18 @@ std::string outcome(const nlohmann::json& result)
         return "ok";
     const nlohmann::json error = toolError(result);
     return error["code"].get<std::string>() + ": " + error["message"].get<std::string>();
+}
+
+nlohmann::json finishedJob(const ToolCall& call, const std::string& jobID)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (true) {
+        const nlohmann::json result = call("get_library_job", {{"job_id", jobID}});
+        if (outcome(result) != "ok" || result["structuredContent"]["state"] != "running"
+            || std::chrono::steady_clock::now() > giveUp)
+            return result;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 std::string base64Decoded(const std::string& text)

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 
 namespace quorv::test {
@@ -23,6 +24,13 @@ nlohmann::json toolError(const nlohmann::json& result);
 
 // "<code>: <message>" of a tool's error result, or "ok" when it succeeded.
 std::string outcome(const nlohmann::json& result);
+
+// A tool call by name and arguments, made however the test makes its calls.
+using ToolCall = std::function<nlohmann::json(const std::string& name, const nlohmann::json& arguments)>;
+
+// The get_library_job result once the job has left "running" (or the first error result),
+// polled through `call`; gives up after a minute.
+nlohmann::json finishedJob(const ToolCall& call, const std::string& jobID);
 
 // The bytes of a base64 text.
 std::string base64Decoded(const std::string& text);

@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace quorv::test {
 namespace {
 
@@ -72,17 +69,11 @@ protected:
         return result;
     }
 
-    // Polls get_library_job until the job leaves "running" (a minute at most).
     nlohmann::json finished(const std::string& jobID)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (true) {
-            const nlohmann::json result = call("get_library_job", {{"job_id", jobID}});
-            if (outcome(result) != "ok" || result["structuredContent"]["state"] != "running"
-                || std::chrono::steady_clock::now() > giveUp)
-                return result;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        return finishedJob([this](const std::string& tool, const nlohmann::json& arguments) {
+            return call(tool, arguments);
+        }, jobID);
     }
 
     GeneratedLibrary library_;
