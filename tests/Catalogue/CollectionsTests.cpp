@@ -273,8 +273,9 @@ TEST_F(Collections, ClipRemovedBetweenCheckAndWrite)
         }
         CatalogueTestHooks::pauseAfterClipEditCheck(*catalogue_, nullptr);
         EXPECT_EQ(error.has_value(), !c.succeeds);
-        if (error)
+        if (error) {
             EXPECT_EQ(error->code(), ContentAccessError::Code::sourceRemoved);
+        }
         EXPECT_EQ(catalogue_->generation(), before + (c.succeeds ? 2 : 1));
         seed([&](Connection& db) {
             EXPECT_EQ(db.queryValue<std::int64_t>("SELECT favorite FROM assets WHERE id=?", id), 0);
