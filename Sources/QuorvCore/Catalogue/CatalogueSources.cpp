@@ -206,7 +206,7 @@ std::filesystem::path Catalogue::playableURL(const Clip& clip, std::stop_token s
     const auto [stored, readableRoot] = readableClipAndRoot(clip);
     std::filesystem::path file = sourceIO_->read(
         root->id, isNetwork(*root), sourceIO_->limits().sourceReadTimeout,
-        [lookup = sourceLookup_, readableRoot, stored] { return checkedClipFile(*lookup, readableRoot, stored); }, stop);
+        [lookup = sourceLookup_, rootRow = readableRoot, clipRow = stored] { return checkedClipFile(*lookup, rootRow, clipRow); }, stop);
     // The clip may have been removed or changed while its file was looked up.
     requireClip(clip.id, clip.revision);
     return file;

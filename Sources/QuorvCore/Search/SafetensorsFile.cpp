@@ -101,8 +101,8 @@ SafetensorsFile::SafetensorsFile(const std::filesystem::path& path)
                 }
                 continue;
             }
-            const auto bad = [&](const std::string& what) {
-                fail(ModelError::Code::malformed, fmt::format("tensor {}: {}", name, what));
+            const auto bad = [&, &tensor = name](const std::string& what) {
+                fail(ModelError::Code::malformed, fmt::format("tensor {}: {}", tensor, what));
             };
             if (!value.is_object() || !value.contains("dtype") || !value["dtype"].is_string()
                 || !value.contains("shape") || !value["shape"].is_array() || !value.contains("data_offsets")
