@@ -1,5 +1,6 @@
 // The agent resource address parser and the reads it leads to, over a real catalogue: any
-// text as the uri of resources/read. Refusals are MCP errors (or an unknown job).
+// text as the uri of resources/read. Refusals are MCP errors, an unknown job, or the file
+// system's error for a still whose file is gone (the server answers those as internal errors).
 #include "FuzzInput.h"
 #include "FuzzLibrary.h"
 
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       library.modelFolder());
     } catch (const quorv::MCPError&) {
     } catch (const quorv::LibraryWorkError&) {
+    } catch (const std::filesystem::filesystem_error&) {
     }
     return 0;
 }
