@@ -11,11 +11,13 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include <spawn.h>
@@ -139,9 +141,14 @@ TEST(ScanBatching, ChildScanToBeKilled)
     Catalogue catalogue(storage, options);
     IndexEngine::Options engineOptions;
     engineOptions.batching.maxFiles = 10;
+    // Only full batches are written, and the walk stalls after 60 files, so the parent's
+    // kill always lands mid-scan however slow or loaded the machine is.
+    engineOptions.batching.maxWait = std::chrono::hours(1);
     engineOptions.reads = ScanReads::fileSystem();
-    engineOptions.reads.inspect = [inspect = engineOptions.reads.inspect](const fs::path& entry) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    engineOptions.reads.inspect = [inspect = engineOptions.reads.inspect,
+                                   inspected = std::make_shared<std::atomic<int>>(0)](const fs::path& entry) {
+        if (++*inspected > 60)
+            std::this_thread::sleep_for(std::chrono::hours(1));
         return inspect(entry);
     };
     IndexEngine(catalogue, engineOptions).run(true, [](const LibrarySnapshot&, const IndexProgress&) {});
