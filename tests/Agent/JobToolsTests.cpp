@@ -2,7 +2,7 @@
 // jobs checked, run and polled to their stills and contact sheet; refresh jobs; the job
 // addresses and their refusals.
 #include "AgentServices.h"
-#include "GeneratedLibrary.h"
+#include "TestSupport/GeneratedLibrary.h"
 #include "LibraryCalls.h"
 
 #include "QuorvCore/Support/LibraryWorkError.h"

@@ -2,7 +2,7 @@
 // sheet and still are JPEG files that decode, and the records carry the real media facts.
 #include "AgentServices.h"
 #include "LibraryCalls.h"
-#include "GeneratedLibrary.h"
+#include "TestSupport/GeneratedLibrary.h"
 
 #include "TestSupport/Fixtures.h"
 

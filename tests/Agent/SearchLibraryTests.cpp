@@ -2,7 +2,7 @@
 // around the change counter, the blank visual query, and visual search with the tiny CLIP
 // model once the stills of three prepared clips are embedded.
 #include "AgentServices.h"
-#include "GeneratedLibrary.h"
+#include "TestSupport/GeneratedLibrary.h"
 #include "LibraryCalls.h"
 
 #include "TestSupport/Fixtures.h"

@@ -85,9 +85,9 @@ void IndexEngine::run(bool discover, const Update& update, std::stop_token stop)
     const std::vector<LibraryRoot> roots = catalogue_.roots();
 
     const std::vector<SourceFolder> localSources = resolveLocalSources(roots, stop);
-    const RunContext context{catalogue_, state_, [this, &update, started](bool force) { emit(update, force, started); },
+    const RunContext context{catalogue_, state_, [this, &update, started](bool force) { reportProgress(update, force, started); },
                              options_.log};
-    emit(update, true, started);
+    reportProgress(update, true, started);
     try {
         runLocalPhase(discover, context, localSources, stop);
         runNetworkPhase(discover, context, roots, stop);
@@ -97,7 +97,7 @@ void IndexEngine::run(bool discover, const Update& update, std::stop_token stop)
             progress.running = false;
             progress.currentClip.clear();
         });
-        emit(update, true, started);
+        reportProgress(update, true, started);
         throw;
     }
     state_.editProgress([](IndexProgress& progress) {
@@ -106,7 +106,7 @@ void IndexEngine::run(bool discover, const Update& update, std::stop_token stop)
         progress.currentClip.clear();
         progress.currentFolder.clear();
     });
-    emit(update, true, started);
+    reportProgress(update, true, started);
 }
 
 std::vector<SourceFolder> IndexEngine::resolveLocalSources(const std::vector<LibraryRoot>& roots, std::stop_token stop)
@@ -197,7 +197,7 @@ LibraryRoot IndexEngine::currentRecord(const LibraryRoot& fallback) const
     return found != roots.end() ? *found : fallback;
 }
 
-void IndexEngine::emit(const Update& update, bool force, double started)
+void IndexEngine::reportProgress(const Update& update, bool force, double started)
 {
     const std::optional<double> now = state_.passThrottle(force);
     if (!now)

@@ -103,7 +103,7 @@ private:
     LibraryRoot currentRecord(const LibraryRoot& fallback) const;
     // One progress report: through the throttle unless forced, then the counts refreshed from
     // a snapshot. A failed snapshot drops the report; nothing is thrown.
-    void emit(const Update& update, bool force, double started);
+    void reportProgress(const Update& update, bool force, double started);
 
     Catalogue& catalogue_;
     const MediaProcessor media_{};

@@ -4,7 +4,7 @@
 // Prints its port, serves until stdin closes.
 #include "AgentServices.h"
 #include "EndpointPort.h"
-#include "GeneratedLibrary.h"
+#include "TestSupport/GeneratedLibrary.h"
 
 #include "QuorvCore/Agent/LocalMCPServer.h"
 #include "TestSupport/Fixtures.h"

@@ -1,4 +1,4 @@
-#include "GeneratedLibrary.h"
+#include "TestSupport/GeneratedLibrary.h"
 
 #include "QuorvCore/Media/MediaProcessor.h"
 #include "QuorvCore/SourceAccess/FileStamping.h"

@@ -1,0 +1,557 @@
+// The one observable state object behind the window. It owns the four services (catalogue,
+// preparation engine, retrieval service, agent server), keeps one task per kind of
+// background job, and applies every result on the main thread. Views read its properties
+// and call its invokable commands; no view owns library data.
+//
+// Threads: every field is read and written on the main thread. Library-sized catalogue
+// reads (recovery, snapshots, counts) run on ModelTask threads, short catalogue calls on the
+// one CatalogueWorker, and core callbacks (run, visual and enrichment progress) only post to
+// the main thread. Destroying the model stops its tasks and waits for them (and for the
+// worker's queued calls) before the services go.
+//
+// The implementation is split by concern: AppModelState.cpp (fields and their observers),
+// AppModel.cpp (construction and destruction), AppModelStartup.cpp (the start-up sequence),
+// AppModelSnapshot.cpp (reload, receive, the change poll, embedding counts),
+// AppModelRuns.cpp (preparation runs, enrichment), AppModelSources.cpp (source look-ups and
+// system events), AppModelVisual.cpp (visual preparation), AppModelShutdown.cpp, and
+// AppModelHooks.cpp (what later features fill in).
+#pragma once
+
+#include "App/Model/AppModelOptions.h"
+#include "App/Model/AppliedSnapshot.h"
+#include "App/Model/CatalogueWorker.h"
+#include "App/Model/LibraryPage.h"
+#include "App/Model/ModelTask.h"
+#include "App/Model/TaskGroup.h"
+#include "App/Model/Values/IndexProgress.h"
+#include "App/Model/Values/LibrarySnapshot.h"
+#include "App/Model/Values/MCPSettings.h"
+#include "App/Model/Values/SearchFilters.h"
+#include "App/Model/Values/VisualProgress.h"
+#include "QuorvCore/Agent/LocalMCPServer.h"
+#include "QuorvCore/Agent/MCPSettings.h"
+#include "QuorvCore/Search/DiscoveryIdea.h"
+
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorv {
+
+class SystemEvents;
+
+class AppModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application creates the one model.")
+
+    Q_PROPERTY(quorv::qml::LibrarySnapshot snapshot READ qmlSnapshot NOTIFY snapshotChanged)
+    Q_PROPERTY(quorv::qml::IndexProgress progress READ qmlProgress NOTIFY progressChanged)
+    Q_PROPERTY(QVariant message READ qmlMessage WRITE setQmlMessage NOTIFY messageChanged)
+    Q_PROPERTY(bool paused READ paused NOTIFY pausedChanged)
+    Q_PROPERTY(LibraryPage page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(QVariant selectedCollectionID READ qmlSelectedCollectionID NOTIFY selectedCollectionIDChanged)
+    Q_PROPERTY(bool favoritesOnly READ favoritesOnly NOTIFY favoritesOnlyChanged)
+    Q_PROPERTY(QVariant selectedDirectoryID READ qmlSelectedDirectoryID NOTIFY selectedDirectoryIDChanged)
+    Q_PROPERTY(double cardSize READ cardSize WRITE setCardSize NOTIFY cardSizeChanged)
+    Q_PROPERTY(bool showOnlyIssues READ showOnlyIssues NOTIFY showOnlyIssuesChanged)
+    Q_PROPERTY(QVariant selectedRootID READ qmlSelectedRootID NOTIFY selectedRootIDChanged)
+    Q_PROPERTY(bool sortNewest READ sortNewest WRITE setSortNewest NOTIFY sortNewestChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(QString searchMode READ searchMode WRITE setSearchMode NOTIFY searchModeChanged)
+    Q_PROPERTY(quorv::qml::SearchFilters filters READ qmlFilters WRITE setQmlFilters NOTIFY filtersChanged)
+    Q_PROPERTY(QVariantList searchHits READ qmlSearchHits NOTIFY searchHitsChanged)
+    Q_PROPERTY(qint64 searchTotal READ searchTotal NOTIFY searchTotalChanged)
+    Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
+    Q_PROPERTY(QVariant searchError READ qmlSearchError NOTIFY searchErrorChanged)
+    Q_PROPERTY(QVariant selectedClipID READ qmlSelectedClipID NOTIFY selectedClipIDChanged)
+    Q_PROPERTY(QVariantList frames READ qmlFrames NOTIFY framesChanged)
+    Q_PROPERTY(QVariant selectedFrameID READ qmlSelectedFrameID NOTIFY selectedFrameIDChanged)
+    Q_PROPERTY(bool preparingRange READ preparingRange NOTIFY preparingRangeChanged)
+    Q_PROPERTY(double rangeStart READ rangeStart WRITE setRangeStart NOTIFY rangeStartChanged)
+    Q_PROPERTY(double rangeEnd READ rangeEnd WRITE setRangeEnd NOTIFY rangeEndChanged)
+    Q_PROPERTY(double position READ position NOTIFY positionChanged)
+    Q_PROPERTY(QVariant clipMetadata READ qmlClipMetadata NOTIFY clipMetadataChanged)
+    Q_PROPERTY(quorv::qml::VisualProgress visualProgress READ qmlVisualProgress NOTIFY visualProgressChanged)
+    Q_PROPERTY(bool preparingVisual READ preparingVisual NOTIFY preparingVisualChanged)
+    Q_PROPERTY(qint64 indexedVisualFrames READ indexedVisualFrames NOTIFY indexedVisualFramesChanged)
+    Q_PROPERTY(bool showMCPSettings READ showMCPSettings WRITE setShowMCPSettings NOTIFY showMCPSettingsChanged)
+    Q_PROPERTY(bool mcpRunning READ mcpRunning NOTIFY mcpRunningChanged)
+    Q_PROPERTY(bool mcpBusy READ mcpBusy NOTIFY mcpBusyChanged)
+    Q_PROPERTY(QVariant mcpError READ qmlMcpError NOTIFY mcpErrorChanged)
+    Q_PROPERTY(quorv::qml::MCPSettings mcpSettings READ qmlMcpSettings WRITE setQmlMcpSettings NOTIFY mcpSettingsChanged)
+    Q_PROPERTY(QVariantList collections READ qmlCollections NOTIFY collectionsChanged)
+    Q_PROPERTY(QVariantMap collectionMemberships READ qmlCollectionMemberships NOTIFY collectionMembershipsChanged)
+    Q_PROPERTY(QVariantList shotlists READ qmlShotlists NOTIFY shotlistsChanged)
+    Q_PROPERTY(QVariantMap shotsByList READ qmlShotsByList NOTIFY shotsByListChanged)
+    Q_PROPERTY(QVariant selectedShotlistID READ qmlSelectedShotlistID NOTIFY selectedShotlistIDChanged)
+    Q_PROPERTY(QVariant selectedShotID READ qmlSelectedShotID NOTIFY selectedShotIDChanged)
+    Q_PROPERTY(QVariantMap recentFrames READ qmlRecentFrames NOTIFY recentFramesChanged)
+    Q_PROPERTY(bool showCollectionEditor READ showCollectionEditor WRITE setShowCollectionEditor NOTIFY showCollectionEditorChanged)
+    Q_PROPERTY(QVariant editingCollectionID READ qmlEditingCollectionID NOTIFY editingCollectionIDChanged)
+    Q_PROPERTY(QString collectionName READ collectionName WRITE setCollectionName NOTIFY collectionNameChanged)
+    Q_PROPERTY(QVariantList discoveries READ qmlDiscoveries NOTIFY discoveriesChanged)
+    Q_PROPERTY(bool discovering READ discovering NOTIFY discoveringChanged)
+    Q_PROPERTY(QVariant discoveryError READ qmlDiscoveryError NOTIFY discoveryErrorChanged)
+    Q_PROPERTY(QString discoveryCategory READ discoveryCategory WRITE setDiscoveryCategory NOTIFY discoveryCategoryChanged)
+    Q_PROPERTY(QVariant hoverPreviewID READ qmlHoverPreviewID NOTIFY hoverPreviewIDChanged)
+    Q_PROPERTY(bool sequencePlaying READ sequencePlaying NOTIFY sequencePlayingChanged)
+    Q_PROPERTY(QString sequenceLabel READ sequenceLabel NOTIFY sequenceLabelChanged)
+    Q_PROPERTY(QVariant sequenceNotice READ qmlSequenceNotice NOTIFY sequenceNoticeChanged)
+    Q_PROPERTY(bool showSequence READ showSequence WRITE setShowSequence NOTIFY showSequenceChanged)
+    Q_PROPERTY(bool showNASConnection READ showNASConnection WRITE setShowNASConnection NOTIFY showNASConnectionChanged)
+    Q_PROPERTY(QString nasAddress READ nasAddress WRITE setNasAddress NOTIFY nasAddressChanged)
+    Q_PROPERTY(QVariant selectedClip READ qmlSelectedClip NOTIFY selectedClipChanged)
+    Q_PROPERTY(QVariant selectedRoot READ qmlSelectedRoot NOTIFY selectedRootChanged)
+    Q_PROPERTY(QUrl storageURL READ storageURL CONSTANT)
+
+public:
+    using Options = AppModelOptions;
+
+    // Opens the catalogue in the storage folder, creates the services and loads the agent
+    // settings; throws StartupError when the catalogue or the settings cannot be opened.
+    // Then starts the start-up sequence (recovery and the first snapshot on a task thread,
+    // then the command line's folder, the first commands, the source look-up, the change
+    // poll and the system events); libraryLoaded and startupFinished report its progress.
+    AppModel(Options options, SystemEvents& events, QObject* parent = nullptr);
+    // Stops every task and waits for it; queued catalogue calls still run.
+    ~AppModel() override;
+
+    // ---- Services (read-only to everyone else) -------------------------------------------
+    Catalogue& catalogue() const { return *catalogue_; }
+    IndexEngine& engine() const { return *engine_; }
+    RetrievalService& retrieval() const { return *retrieval_; }
+    LocalMCPServer& mcpServer() const { return *mcpServer_; }
+    QUrl storageURL() const;
+
+    // ---- Published fields: getter, setter (stores, then notifies on every assignment) ----
+    const AppliedSnapshot& snapshot() const { return snapshot_; }
+    quorv::qml::LibrarySnapshot qmlSnapshot() const;
+    const IndexProgress& progress() const { return progress_; }
+    quorv::qml::IndexProgress qmlProgress() const;
+    const std::optional<QString>& message() const { return message_; }
+    QVariant qmlMessage() const;
+    bool paused() const { return paused_; }
+    LibraryPage page() const { return page_; }
+    const std::optional<QString>& selectedCollectionID() const { return selectedCollectionID_; }
+    QVariant qmlSelectedCollectionID() const;
+    bool favoritesOnly() const { return favoritesOnly_; }
+    const std::optional<QString>& selectedDirectoryID() const { return selectedDirectoryID_; }
+    QVariant qmlSelectedDirectoryID() const;
+    double cardSize() const { return cardSize_; }
+    bool showOnlyIssues() const { return showOnlyIssues_; }
+    const std::optional<QString>& selectedRootID() const { return selectedRootID_; }
+    QVariant qmlSelectedRootID() const;
+    bool sortNewest() const { return sortNewest_; }
+    const QString& searchQuery() const { return searchQuery_; }
+    const QString& searchMode() const { return searchMode_; }
+    const SearchFilters& filters() const { return filters_; }
+    quorv::qml::SearchFilters qmlFilters() const;
+    const std::vector<SearchHit>& searchHits() const { return searchHits_; }
+    QVariantList qmlSearchHits() const;
+    qint64 searchTotal() const { return searchTotal_; }
+    bool searching() const { return searching_; }
+    const std::optional<QString>& searchError() const { return searchError_; }
+    QVariant qmlSearchError() const;
+    const std::optional<QString>& selectedClipID() const { return selectedClipID_; }
+    QVariant qmlSelectedClipID() const;
+    const std::vector<PreviewFrame>& frames() const { return frames_; }
+    QVariantList qmlFrames() const;
+    const std::optional<QString>& selectedFrameID() const { return selectedFrameID_; }
+    QVariant qmlSelectedFrameID() const;
+    bool preparingRange() const { return preparingRange_; }
+    double rangeStart() const { return rangeStart_; }
+    double rangeEnd() const { return rangeEnd_; }
+    double position() const { return position_; }
+    const std::optional<MediaMetadata>& clipMetadata() const { return clipMetadata_; }
+    QVariant qmlClipMetadata() const;
+    const VisualProgress& visualProgress() const { return visualProgress_; }
+    quorv::qml::VisualProgress qmlVisualProgress() const;
+    bool preparingVisual() const { return preparingVisual_; }
+    qint64 indexedVisualFrames() const { return indexedVisualFrames_; }
+    bool showMCPSettings() const { return showMCPSettings_; }
+    bool mcpRunning() const { return mcpRunning_; }
+    bool mcpBusy() const { return mcpBusy_; }
+    const std::optional<QString>& mcpError() const { return mcpError_; }
+    QVariant qmlMcpError() const;
+    const MCPSettings& mcpSettings() const { return mcpSettings_; }
+    quorv::qml::MCPSettings qmlMcpSettings() const;
+    const std::vector<LibraryCollection>& collections() const { return collections_; }
+    QVariantList qmlCollections() const;
+    const std::map<std::string, std::set<std::string>>& collectionMemberships() const { return collectionMemberships_; }
+    QVariantMap qmlCollectionMemberships() const;
+    const std::vector<Shotlist>& shotlists() const { return shotlists_; }
+    QVariantList qmlShotlists() const;
+    const std::map<std::string, std::vector<ShotEntry>>& shotsByList() const { return shotsByList_; }
+    QVariantMap qmlShotsByList() const;
+    const std::optional<QString>& selectedShotlistID() const { return selectedShotlistID_; }
+    QVariant qmlSelectedShotlistID() const;
+    const std::optional<QString>& selectedShotID() const { return selectedShotID_; }
+    QVariant qmlSelectedShotID() const;
+    const std::map<std::string, std::vector<PreviewFrame>>& recentFrames() const { return recentFrames_; }
+    QVariantMap qmlRecentFrames() const;
+    bool showCollectionEditor() const { return showCollectionEditor_; }
+    const std::optional<QString>& editingCollectionID() const { return editingCollectionID_; }
+    QVariant qmlEditingCollectionID() const;
+    const QString& collectionName() const { return collectionName_; }
+    const std::vector<DiscoveryIdea>& discoveries() const { return discoveries_; }
+    QVariantList qmlDiscoveries() const;
+    bool discovering() const { return discovering_; }
+    const std::optional<QString>& discoveryError() const { return discoveryError_; }
+    QVariant qmlDiscoveryError() const;
+    const QString& discoveryCategory() const { return discoveryCategory_; }
+    const std::optional<QString>& hoverPreviewID() const { return hoverPreviewID_; }
+    QVariant qmlHoverPreviewID() const;
+    bool sequencePlaying() const { return sequencePlaying_; }
+    const QString& sequenceLabel() const { return sequenceLabel_; }
+    const std::optional<QString>& sequenceNotice() const { return sequenceNotice_; }
+    QVariant qmlSequenceNotice() const;
+    bool showSequence() const { return showSequence_; }
+    bool showNASConnection() const { return showNASConnection_; }
+    const QString& nasAddress() const { return nasAddress_; }
+
+    void setSnapshot(AppliedSnapshot value);
+    void setProgress(IndexProgress value);
+    void setMessage(std::optional<QString> value);
+    void setQmlMessage(const QVariant& value);
+    void setPaused(bool value);
+    void setPage(LibraryPage value);
+    void setSelectedCollectionID(std::optional<QString> value);
+    void setFavoritesOnly(bool value);
+    void setSelectedDirectoryID(std::optional<QString> value);
+    void setCardSize(double value);
+    void setShowOnlyIssues(bool value);
+    void setSelectedRootID(std::optional<QString> value);
+    void setSortNewest(bool value);
+    void setSearchQuery(QString value);
+    void setSearchMode(QString value);
+    void setFilters(SearchFilters value);
+    void setQmlFilters(const quorv::qml::SearchFilters& value);
+    void setSearchHits(std::vector<SearchHit> value);
+    void setSearchTotal(qint64 value);
+    void setSearching(bool value);
+    void setSearchError(std::optional<QString> value);
+    void setSelectedClipID(std::optional<QString> value);
+    void setFrames(std::vector<PreviewFrame> value);
+    void setSelectedFrameID(std::optional<QString> value);
+    void setPreparingRange(bool value);
+    void setRangeStart(double value);
+    void setRangeEnd(double value);
+    void setPosition(double value);
+    void setClipMetadata(std::optional<MediaMetadata> value);
+    void setVisualProgress(VisualProgress value);
+    void setPreparingVisual(bool value);
+    void setIndexedVisualFrames(qint64 value);
+    void setShowMCPSettings(bool value);
+    void setMcpRunning(bool value);
+    void setMcpBusy(bool value);
+    void setMcpError(std::optional<QString> value);
+    void setMcpSettings(MCPSettings value);
+    void setQmlMcpSettings(const quorv::qml::MCPSettings& value);
+    void setCollections(std::vector<LibraryCollection> value);
+    void setCollectionMemberships(std::map<std::string, std::set<std::string>> value);
+    void setShotlists(std::vector<Shotlist> value);
+    void setShotsByList(std::map<std::string, std::vector<ShotEntry>> value);
+    void setSelectedShotlistID(std::optional<QString> value);
+    void setSelectedShotID(std::optional<QString> value);
+    void setRecentFrames(std::map<std::string, std::vector<PreviewFrame>> value);
+    void setShowCollectionEditor(bool value);
+    void setEditingCollectionID(std::optional<QString> value);
+    void setCollectionName(QString value);
+    void setDiscoveries(std::vector<DiscoveryIdea> value);
+    void setDiscovering(bool value);
+    void setDiscoveryError(std::optional<QString> value);
+    void setDiscoveryCategory(QString value);
+    void setHoverPreviewID(std::optional<QString> value);
+    void setSequencePlaying(bool value);
+    void setSequenceLabel(QString value);
+    void setSequenceNotice(std::optional<QString> value);
+    void setShowSequence(bool value);
+    void setShowNASConnection(bool value);
+    void setNasAddress(QString value);
+
+    // The clip of the snapshot whose id is selectedClipID, the root whose id is
+    // selectedRootID; none when the id is none or not in the snapshot.
+    std::optional<Clip> selectedClip() const;
+    std::optional<LibraryRoot> selectedRoot() const;
+    QVariant qmlSelectedClip() const;
+    QVariant qmlSelectedRoot() const;
+
+    // ---- Plain fields --------------------------------------------------------------------
+    // How many results the next search asks for.
+    int displayLimit() const { return displayLimit_; }
+    bool resumeAfterReconnect() const { return resumeAfterReconnect_; }
+
+    // ---- Snapshots -----------------------------------------------------------------------
+    // Reads a snapshot on a task thread and applies it (then refreshes organisation data and
+    // search), or makes its error the notice; then runs `then`. Returns at once.
+    void reload(std::function<void()> then = {});
+    // Applies a snapshot and a progress: when the library changed, closes what it no longer
+    // holds and drops the discovery ideas; then refreshes counts, organisation and search.
+    // A snapshot older than the one shown is dropped; its progress is applied all the same.
+    void receive(AppliedSnapshot snapshot, IndexProgress progress);
+
+    // ---- Preparation runs and sources ----------------------------------------------------
+    // Starts a preparation run (a scan first when `discover`), unless one is held.
+    Q_INVOKABLE void startIndexing(bool discover = true);
+    // Pauses preparation: the run is cancelled and not resumed after a wake.
+    Q_INVOKABLE void pause();
+    // Queues the failed clips again, then starts a run with discovery.
+    Q_INVOKABLE void retry();
+    // Looks every source up again after the look-up delay (a later request replaces an
+    // earlier one), applies the new snapshot and starts a run for sources that came back.
+    Q_INVOKABLE void recoverSources();
+
+    // ---- Visual search preparation -------------------------------------------------------
+    Q_INVOKABLE void prepareVisualSearch();
+    Q_INVOKABLE void pauseVisualSearch();
+    void receiveVisual(const VisualProgress& progress);
+
+    // ---- Clip viewer ---------------------------------------------------------------------
+    Q_INVOKABLE void closeClip();
+
+    // ---- Shutdown ------------------------------------------------------------------------
+    // Disconnects the system events, cancels every task, stops playback and previews, and
+    // stops the agent server on a task that destruction joins.
+    Q_INVOKABLE void prepareToQuit();
+
+signals:
+    void snapshotChanged();
+    void progressChanged();
+    void messageChanged();
+    void pausedChanged();
+    void pageChanged();
+    void selectedCollectionIDChanged();
+    void favoritesOnlyChanged();
+    void selectedDirectoryIDChanged();
+    void cardSizeChanged();
+    void showOnlyIssuesChanged();
+    void selectedRootIDChanged();
+    void sortNewestChanged();
+    void searchQueryChanged();
+    void searchModeChanged();
+    void filtersChanged();
+    void searchHitsChanged();
+    void searchTotalChanged();
+    void searchingChanged();
+    void searchErrorChanged();
+    void selectedClipIDChanged();
+    void framesChanged();
+    void selectedFrameIDChanged();
+    void preparingRangeChanged();
+    void rangeStartChanged();
+    void rangeEndChanged();
+    void positionChanged();
+    void clipMetadataChanged();
+    void visualProgressChanged();
+    void preparingVisualChanged();
+    void indexedVisualFramesChanged();
+    void showMCPSettingsChanged();
+    void mcpRunningChanged();
+    void mcpBusyChanged();
+    void mcpErrorChanged();
+    void mcpSettingsChanged();
+    void collectionsChanged();
+    void collectionMembershipsChanged();
+    void shotlistsChanged();
+    void shotsByListChanged();
+    void selectedShotlistIDChanged();
+    void selectedShotIDChanged();
+    void recentFramesChanged();
+    void showCollectionEditorChanged();
+    void editingCollectionIDChanged();
+    void collectionNameChanged();
+    void discoveriesChanged();
+    void discoveringChanged();
+    void discoveryErrorChanged();
+    void discoveryCategoryChanged();
+    void hoverPreviewIDChanged();
+    void sequencePlayingChanged();
+    void sequenceLabelChanged();
+    void sequenceNoticeChanged();
+    void showSequenceChanged();
+    void showNASConnectionChanged();
+    void nasAddressChanged();
+    void selectedClipChanged();
+    void selectedRootChanged();
+    // The first snapshot (or its failure) is applied: the window can be shown.
+    void libraryLoaded();
+    // The start-up sequence has run to its end.
+    void startupFinished();
+
+private:
+    // Stores a field and notifies, on every assignment.
+    template <class T, class Value>
+    void assign(T& field, Value&& value, void (AppModel::*changed)())
+    {
+        field = std::forward<Value>(value);
+        emit(this->*changed)();
+    }
+    // The observer of searchQuery and searchMode: the page size for the query, then a search.
+    void searchTextChanged();
+
+    // ---- Start-up sequence ---------------------------------------------------------------
+    void startRecovery();
+    void connectCommandLineFolder();
+    void finishStartup();
+    // Runs the command now, or after the start-up sequence when it is still going on.
+    void whenStarted(std::function<void()> command);
+
+    // ---- Snapshots and counts ------------------------------------------------------------
+    // Stores the snapshot unless it is older than the one shown; false when dropped.
+    bool adopt(AppliedSnapshot snapshot);
+    void closeUnavailableViews(const AppliedSnapshot& next, const std::optional<Clip>& previous);
+    void pollCatalogue();
+    // Counts the stills searchable with the current model into indexedVisualFrames (0 when
+    // the count fails), then runs `then`. One count at a time; the latest request wins.
+    void recountEmbeddings(std::function<void()> then = {});
+    void startEmbeddingCount();
+
+    // ---- Runs, enrichment, look-ups, visual preparation ----------------------------------
+    void finishRun(TaskOutcome<std::monostate> outcome);
+    void pauseRun();
+    void startMetadataEnrichment();
+    void metadataUpdated();
+    void finishEnrichment(TaskOutcome<std::monostate> outcome);
+    struct LookUp;
+    void finishLookUp(TaskOutcome<LookUp> outcome);
+    void volumesChanged();
+    void willSleep();
+    void finishVisualPreparation(TaskOutcome<std::monostate> outcome);
+
+    // ---- Filled in by later features -----------------------------------------------------
+    void refreshSearch();
+    void refreshOrganization();
+    void openClip(const Clip& clip);
+    void stopHoverPreview(const std::optional<QString>& id);
+    void stopSequence();
+    void pausePlayer();
+    void clearThumbnailCache();
+
+    const Options options_;
+    SystemEvents& events_;
+
+    // Services, declared before everything that uses them.
+    std::unique_ptr<Catalogue> catalogue_;
+    std::unique_ptr<IndexEngine> engine_;
+    std::unique_ptr<RetrievalService> retrieval_;
+    std::unique_ptr<LocalMCPServer> mcpServer_;
+
+    // Published fields.
+    AppliedSnapshot snapshot_;
+    IndexProgress progress_;
+    std::optional<QString> message_;
+    bool paused_{false};
+    LibraryPage page_{LibraryPage::Archive};
+    std::optional<QString> selectedCollectionID_;
+    bool favoritesOnly_{false};
+    std::optional<QString> selectedDirectoryID_;
+    double cardSize_{230};
+    bool showOnlyIssues_{false};
+    std::optional<QString> selectedRootID_;
+    bool sortNewest_{false};
+    QString searchQuery_;
+    QString searchMode_{QStringLiteral("metadata")};
+    SearchFilters filters_;
+    std::vector<SearchHit> searchHits_;
+    qint64 searchTotal_{0};
+    bool searching_{false};
+    std::optional<QString> searchError_;
+    std::optional<QString> selectedClipID_;
+    std::vector<PreviewFrame> frames_;
+    std::optional<QString> selectedFrameID_;
+    bool preparingRange_{false};
+    double rangeStart_{0};
+    double rangeEnd_{0};
+    double position_{0};
+    std::optional<MediaMetadata> clipMetadata_;
+    VisualProgress visualProgress_;
+    bool preparingVisual_{false};
+    qint64 indexedVisualFrames_{0};
+    bool showMCPSettings_{false};
+    bool mcpRunning_{false};
+    bool mcpBusy_{false};
+    std::optional<QString> mcpError_;
+    MCPSettings mcpSettings_;
+    std::vector<LibraryCollection> collections_;
+    std::map<std::string, std::set<std::string>> collectionMemberships_;
+    std::vector<Shotlist> shotlists_;
+    std::map<std::string, std::vector<ShotEntry>> shotsByList_;
+    std::optional<QString> selectedShotlistID_;
+    std::optional<QString> selectedShotID_;
+    std::map<std::string, std::vector<PreviewFrame>> recentFrames_;
+    bool showCollectionEditor_{false};
+    std::optional<QString> editingCollectionID_;
+    QString collectionName_;
+    std::vector<DiscoveryIdea> discoveries_;
+    bool discovering_{false};
+    std::optional<QString> discoveryError_;
+    QString discoveryCategory_{QStringLiteral("All")};
+    std::optional<QString> hoverPreviewID_;
+    bool sequencePlaying_{false};
+    QString sequenceLabel_;
+    std::optional<QString> sequenceNotice_;
+    bool showSequence_{false};
+    bool showNASConnection_{false};
+    QString nasAddress_{QStringLiteral("smb://")};
+
+    // Plain fields.
+    bool resumeAfterReconnect_ = false;
+    int displayLimit_ = 100;
+    bool playWhenReady_ = false;
+    std::optional<QString> collectionClipID_;
+    std::vector<ShotEntry> sequenceEntries_;
+    int sequenceIndex_ = 0;
+    QUuid sequenceGeneration_ = QUuid::createUuid();
+    std::vector<QMetaObject::Connection> sourceObservers_;
+
+    // Start-up: commands that arrived before the sequence ended, in call order.
+    bool started_ = false;
+    // prepareToQuit ran: nothing starts any more.
+    bool quitting_ = false;
+    std::vector<std::function<void()>> deferredCommands_;
+
+    // Embedding counts (the one in flight is countTask_): whether another was asked for
+    // meanwhile, the completions waiting, and the last count with the change counter it was
+    // read at.
+    bool countRequested_ = false;
+    std::vector<std::function<void()>> countCompletions_;
+    std::optional<std::pair<std::int64_t, std::int64_t>> lastCount_;
+
+    // The change poll's timer; its one read in flight is pollRead_.
+    QTimer pollTimer_;
+
+    // Short catalogue calls; after the services, before the tasks, so that destruction joins
+    // the tasks, then runs the queued calls, then closes the services.
+    CatalogueWorker worker_{this};
+
+    // Task fields, one per kind of job.
+    std::unique_ptr<ModelTask> startupTask_;
+    std::unique_ptr<ModelTask> pollRead_;
+    std::unique_ptr<ModelTask> countTask_;
+    std::unique_ptr<ModelTask> playbackTask_;
+    std::unique_ptr<ModelTask> reconnectTask_;
+    std::unique_ptr<ModelTask> indexingTask_;
+    std::unique_ptr<ModelTask> inspectionTask_;
+    std::unique_ptr<ModelTask> searchTask_;
+    std::unique_ptr<ModelTask> metadataTask_;
+    std::unique_ptr<ModelTask> visualTask_;
+    std::unique_ptr<ModelTask> discoveryTask_;
+    // Jobs no field keeps, and replaced jobs still ending.
+    TaskGroup tasks_;
+};
+
+} // namespace quorv

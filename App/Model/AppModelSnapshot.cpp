@@ -1,0 +1,163 @@
+// How a new library snapshot reaches the window: reload (after a command), receive (from the
+// change poll, a run's progress and source look-ups), the change poll itself, and the count
+// of searchable stills that follows every applied snapshot.
+#include "App/Model/AppModel.h"
+
+#include "QuorvCore/Search/CLIPEncoder.h"
+#include "QuorvCore/Support/Cancelled.h"
+
+namespace quorv {
+
+namespace {
+
+// The clip's status in the snapshot is "missing".
+bool isMissing(const AppliedSnapshot& snapshot, const std::string& clipID)
+{
+    const Clip* clip = snapshot.clip(clipID);
+    return clip && clip->status == "missing";
+}
+
+} // namespace
+
+bool AppModel::adopt(AppliedSnapshot snapshot)
+{
+    // The change counter only grows: an older snapshot was read before the one shown.
+    if (snapshot.generation() < snapshot_.generation())
+        return false;
+    setSnapshot(std::move(snapshot));
+    return true;
+}
+
+void AppModel::reload(std::function<void()> then)
+{
+    Catalogue& catalogue = *catalogue_;
+    tasks_.start(
+        this, [&catalogue](std::stop_token) { return AppliedSnapshot(catalogue.snapshot()); },
+        [this, then = std::move(then)](TaskOutcome<AppliedSnapshot> outcome) {
+            try {
+                adopt(std::move(outcome.value()));
+                refreshOrganization();
+                refreshSearch();
+            } catch (const std::exception& error) {
+                setMessage(QString::fromUtf8(error.what()));
+            }
+            if (then)
+                then();
+        });
+}
+
+void AppModel::receive(AppliedSnapshot next, IndexProgress progress)
+{
+    if (next.generation() < snapshot_.generation()) {
+        setProgress(std::move(progress));
+        return;
+    }
+    const std::optional<Clip> previous = selectedClip();
+    if (next.generation() != snapshot_.generation())
+        closeUnavailableViews(next, previous);
+    setSnapshot(std::move(next));
+    setProgress(std::move(progress));
+    recountEmbeddings();
+    refreshOrganization();
+    refreshSearch();
+
+    const std::optional<Clip> current = selectedClip();
+    if (current && current->status == "ready"
+        && (!previous || previous->status != "ready" || previous->revision != current->revision))
+        openClip(*current);
+}
+
+// What a change of the library ends: the open clip when it is gone, missing or changed, the
+// hover preview, a sequence whose current shot became unplayable, the discovery ideas and
+// the cached thumbnails.
+void AppModel::closeUnavailableViews(const AppliedSnapshot& next, const std::optional<Clip>& previous)
+{
+    if (selectedClipID_) {
+        const std::string id = selectedClipID_->toStdString();
+        const std::optional<std::int64_t> revision = previous ? std::optional(previous->revision) : std::nullopt;
+        if (!catalogue_->canAccessClip(id, revision) || isMissing(next, id))
+            closeClip();
+    }
+    if (hoverPreviewID_)
+        stopHoverPreview(std::nullopt);
+    if (sequencePlaying_ && sequenceIndex_ >= 0 && std::size_t(sequenceIndex_) < sequenceEntries_.size()) {
+        const ShotEntry& entry = sequenceEntries_[std::size_t(sequenceIndex_)];
+        if (entry.clipID && (!catalogue_->canAccessClip(*entry.clipID, entry.revision) || isMissing(next, *entry.clipID)))
+            stopSequence();
+    }
+    if (discoveryTask_)
+        discoveryTask_->cancel();
+    setDiscoveries({});
+    clearThumbnailCache();
+}
+
+// One turn of the change poll: the counter, and the whole snapshot only when the counter
+// moved or could not be read. A failed read is tried again at the next turn, silently.
+void AppModel::pollCatalogue()
+{
+    if (pollRead_)
+        return;
+    Catalogue& catalogue = *catalogue_;
+    pollRead_ = ModelTask::start(
+        this,
+        [&catalogue, shown = snapshot_.generation()](std::stop_token stop) -> std::optional<AppliedSnapshot> {
+            std::optional<std::int64_t> generation;
+            try {
+                generation = catalogue.generation();
+            } catch (const std::exception&) {
+            }
+            if (generation == shown)
+                return std::nullopt;
+            AppliedSnapshot snapshot(catalogue.snapshot());
+            throwIfCancelled(stop);
+            return snapshot;
+        },
+        [this](TaskOutcome<std::optional<AppliedSnapshot>> outcome) {
+            pollRead_.reset();
+            if (quitting_ || !outcome.succeeded())
+                return;
+            if (std::optional<AppliedSnapshot>& snapshot = outcome.value())
+                receive(std::move(*snapshot), progress_);
+        });
+}
+
+void AppModel::recountEmbeddings(std::function<void()> then)
+{
+    if (then)
+        countCompletions_.push_back(std::move(then));
+    if (countTask_) {
+        countRequested_ = true;
+        return;
+    }
+    startEmbeddingCount();
+}
+
+// The count is reused while the change counter stands still: every change to the number of
+// embeddings moves the counter.
+void AppModel::startEmbeddingCount()
+{
+    countRequested_ = false;
+    Catalogue& catalogue = *catalogue_;
+    countTask_ = ModelTask::start(
+        this,
+        [&catalogue, last = lastCount_](std::stop_token) {
+            const std::int64_t generation = catalogue.generation();
+            if (last && last->first == generation)
+                return *last;
+            return std::pair(generation, catalogue.embeddingCount(std::string(CLIPEncoder::modelID)));
+        },
+        [this](TaskOutcome<std::pair<std::int64_t, std::int64_t>> outcome) {
+            countTask_.reset();
+            if (countRequested_ && !quitting_) {
+                startEmbeddingCount();
+                return;
+            }
+            if (outcome.succeeded())
+                lastCount_ = outcome.value();
+            setIndexedVisualFrames(outcome.succeeded() ? lastCount_->second : 0);
+            for (std::function<void()>& completion : std::exchange(countCompletions_, {}))
+                completion();
+        });
+}
+
+} // namespace quorv

@@ -1,0 +1,35 @@
+// A model over a storage folder of the test's choosing, with intervals in milliseconds,
+// the tiny CLIP model of the shared reference data, and system events the test emits.
+#pragma once
+
+#include "App/Model/AppModel.h"
+#include "App/Platform/SystemEvents.h"
+
+#include <QStringList>
+
+#include <filesystem>
+#include <memory>
+
+namespace quorv::test {
+
+// Options for a model on `storage`, with the given command line after the program path.
+AppModelOptions modelOptions(const std::filesystem::path& storage, const QStringList& arguments = {},
+                             const std::filesystem::path& modelFolder = {});
+
+class ModelFixture {
+public:
+    explicit ModelFixture(AppModelOptions options);
+    ~ModelFixture();
+
+    AppModel& model() { return *model_; }
+    SystemEvents& events() { return events_; }
+    // Waits (processing events) until the start-up sequence has ended; false on time-out.
+    bool waitForStartup(int timeoutMs = 20'000);
+
+private:
+    SystemEvents events_;
+    bool started_ = false;
+    std::unique_ptr<AppModel> model_;
+};
+
+} // namespace quorv::test
