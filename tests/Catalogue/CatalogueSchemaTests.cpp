@@ -19,7 +19,8 @@ namespace {
 
 using test::CatalogueFolder;
 
-// The schema as written out statement by statement; a changed migration shows up here.
+// The schema as written out statement by statement (the migrations, then the read indexes
+// made on opening); a changed migration shows up here.
 constexpr const char* kGoldenSchema = R"SQL(
 CREATE TABLE roots(id TEXT PRIMARY KEY, path TEXT NOT NULL UNIQUE, name TEXT NOT NULL, bookmark BLOB, available BOOLEAN NOT NULL DEFAULT 1);
 CREATE TABLE directories(id TEXT PRIMARY KEY, rootID TEXT NOT NULL REFERENCES roots(id), relativePath TEXT NOT NULL, name TEXT NOT NULL, UNIQUE(rootID, relativePath));
@@ -53,6 +54,7 @@ ALTER TABLE roots ADD COLUMN remountURL TEXT;
 ALTER TABLE roots ADD COLUMN volumeRelativePath TEXT;
 ALTER TABLE roots ADD COLUMN connectionState TEXT NOT NULL DEFAULT 'connected';
 CREATE TABLE shotlist_requests(key TEXT PRIMARY KEY,fingerprint TEXT NOT NULL,shotlistID TEXT NOT NULL REFERENCES shotlists(id) ON DELETE CASCADE);
+CREATE INDEX IF NOT EXISTS embeddings_model ON embeddings(model, assetID, revision, frameID);
 )SQL";
 
 constexpr std::chrono::milliseconds kBusyTimeout{5000};

@@ -23,15 +23,19 @@ std::unique_ptr<ConnectionPool> openPool(const std::filesystem::path& storageURL
 } // namespace
 
 // Order of opening: the source-read governor first (it exists before anything touches the
-// disk), then the storage folder, the pool and the migrations, and last the deletion of
-// cache files that earlier removals queued, then of shot stills that no shot names.
+// disk), then the storage folder, the pool, the migrations and the read indexes, and last
+// the deletion of cache files that earlier removals queued, then of shot stills that no
+// shot names.
 Catalogue::Catalogue(std::filesystem::path storageURL, CatalogueOptions options)
     : sourceIO_(std::make_unique<SourceIO>(options.sourceIO))
     , sourceLookup_(std::make_shared<const SourceLookup>(std::move(options.sourceProbes)))
     , storageURL_(std::move(storageURL))
     , pool_(openPool(storageURL_, options))
 {
-    pool_->withWriter([](Connection& writer) { applyMigrations(writer); });
+    pool_->withWriter([](Connection& writer) {
+        applyMigrations(writer);
+        ensureReadIndexes(writer);
+    });
     cleanRevokedCaches();
     removeUnnamedShotStills(storageURL_, read([](Connection& db) {
         const std::vector<std::string> paths = db.fetchAll(

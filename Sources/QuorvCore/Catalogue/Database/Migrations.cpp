@@ -168,4 +168,10 @@ void applyMigrations(Connection& writer, std::string_view lastIdentifier)
         throw std::invalid_argument("unknown migration identifier: " + std::string(lastIdentifier));
 }
 
+void ensureReadIndexes(Connection& writer)
+{
+    writer.executeScript(
+        "CREATE INDEX IF NOT EXISTS embeddings_model ON embeddings(model, assetID, revision, frameID)");
+}
+
 } // namespace quorv

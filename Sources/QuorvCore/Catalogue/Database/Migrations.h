@@ -21,4 +21,9 @@ std::vector<std::string> migrationIdentifiers();
 // thrown; those before it stay applied.
 void applyMigrations(Connection& writer, std::string_view lastIdentifier = {});
 
+// Creates the indexes that only speed reads up when they are missing: run on every opening,
+// after the migrations (they are not migrations: the list of migration identifiers is
+// fixed). The embeddings count of a model reads only this covering index.
+void ensureReadIndexes(Connection& writer);
+
 } // namespace quorv
