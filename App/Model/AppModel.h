@@ -30,7 +30,7 @@
 #include "App/Model/Values/VisualProgress.h"
 #include "QuorvCore/Agent/LocalMCPServer.h"
 #include "QuorvCore/Agent/MCPSettings.h"
-#include "QuorvCore/Search/DiscoveryIdea.h"
+#include "QuorvCore/Records/DiscoveryIdea.h"
 
 #include <QObject>
 #include <QTimer>

@@ -3,7 +3,7 @@
 // (on a background thread: at 100,000 clips that is not main-thread work). Copies are cheap.
 #pragma once
 
-#include "QuorvCore/Catalogue/LibrarySnapshot.h"
+#include "QuorvCore/Records/LibrarySnapshot.h"
 
 #include <cstdint>
 #include <memory>

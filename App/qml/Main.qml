@@ -45,6 +45,7 @@ ApplicationWindow {
 
     Dialog {
         id: notice
+        objectName: "notice"
         title: "Library notice"
         modal: true
         anchors.centerIn: parent

@@ -1,7 +1,7 @@
 // One catalogued clip as the views read it.
 #pragma once
 
-#include "QuorvCore/Catalogue/Clip.h"
+#include "QuorvCore/Records/Clip.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 // One idea of the discover page as the views read it.
 #pragma once
 
-#include "QuorvCore/Search/DiscoveryIdea.h"
+#include "QuorvCore/Records/DiscoveryIdea.h"
 
 #include <QObject>
 #include <QString>

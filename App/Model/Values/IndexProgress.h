@@ -1,7 +1,7 @@
 // Progress of a preparation run as the views read it.
 #pragma once
 
-#include "QuorvCore/Catalogue/IndexProgress.h"
+#include "QuorvCore/Records/IndexProgress.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 // One collection with its live clip count as the views read it.
 #pragma once
 
-#include "QuorvCore/Catalogue/LibraryCollection.h"
+#include "QuorvCore/Records/LibraryCollection.h"
 
 #include <QObject>
 #include <QString>

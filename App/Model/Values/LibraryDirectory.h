@@ -1,7 +1,7 @@
 // One folder of a source as the views read it.
 #pragma once
 
-#include "QuorvCore/Catalogue/LibraryDirectory.h"
+#include "QuorvCore/Records/LibraryDirectory.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 // One connected source folder as the views read it.
 #pragma once
 
-#include "QuorvCore/Catalogue/LibraryRoot.h"
+#include "QuorvCore/Records/LibraryRoot.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 // The stored metadata of a clip as the metadata card reads it; `fields` are maps of section, label and value.
 #pragma once
 
-#include "QuorvCore/Catalogue/MediaMetadata.h"
+#include "QuorvCore/Records/MediaMetadata.h"
 
 #include <QObject>
 #include <QString>

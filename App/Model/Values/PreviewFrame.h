@@ -1,7 +1,7 @@
 // One still of a clip as the views read it; `path` is relative to the storage folder.
 #pragma once
 
-#include "QuorvCore/Catalogue/PreviewFrame.h"
+#include "QuorvCore/Records/PreviewFrame.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 // The filter panel's criteria; an unset criterion reads and is written as `undefined`.
 #pragma once
 
-#include "QuorvCore/Catalogue/SearchFilters.h"
+#include "QuorvCore/Records/SearchFilters.h"
 
 #include <QObject>
 #include <QString>

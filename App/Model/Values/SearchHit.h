@@ -3,7 +3,7 @@
 
 #include "App/Model/Values/Clip.h"
 #include "App/Model/Values/PreviewFrame.h"
-#include "QuorvCore/Catalogue/SearchHit.h"
+#include "QuorvCore/Records/SearchHit.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 // One shot of a shotlist as the views read it; without a clip it is an open space.
 #pragma once
 
-#include "QuorvCore/Catalogue/ShotEntry.h"
+#include "QuorvCore/Records/ShotEntry.h"
 
 #include <QObject>
 #include <QString>

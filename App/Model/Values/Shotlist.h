@@ -1,7 +1,7 @@
 // One shotlist as the views read it.
 #pragma once
 
-#include "QuorvCore/Catalogue/Shotlist.h"
+#include "QuorvCore/Records/Shotlist.h"
 
 #include <QObject>
 #include <QString>

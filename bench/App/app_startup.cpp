@@ -1,0 +1,154 @@
+// Start-up of the application over a synthetic library (100,000 clips with twelve stills
+// each by default; QUORV_BENCH_CLIPS scales it), warm cache, each phase printed:
+//   - recovery of interrupted work and the embeddings count, as the start-up task runs them;
+//   - steps 1 to 7 (the model's constructor: catalogue, services, settings);
+//   - the window's first frame after the constructor, for the library and for an empty one;
+//   - the main-thread time to apply a changed snapshot;
+//   - resident memory 10 seconds after start.
+// Run it with QT_QPA_PLATFORM=offscreen (or under a display).
+#include "App/Model/AppModel.h"
+#include "App/Platform/SystemEvents.h"
+#include "Support/SyntheticCatalogue.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(QuorvanePlugin)
+
+namespace {
+
+using quorv::bench::SyntheticCatalogue;
+
+void print(const char* phase, double milliseconds, const char* target)
+{
+    std::printf("%-46s %10.1f ms   (target %s)\n", phase, milliseconds, target);
+    std::fflush(stdout);
+}
+
+double residentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+template <class Work>
+double timed(Work&& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Waits in the event loop until `done` or the limit.
+void waitUntil(const std::function<bool()>& done, int limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+struct Start {
+    std::unique_ptr<quorv::AppModel> model;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    double constructed = 0;
+    double firstFrame = 0;
+};
+
+// Creates the model and the minimal window the way main does and measures until the
+// window's first frame.
+Start start(const std::filesystem::path& storage, quorv::SystemEvents& events)
+{
+    Start started;
+    QElapsedTimer timer;
+    timer.start();
+    quorv::AppModelOptions options;
+    options.arguments = quorv::LaunchArguments::parse(
+        {QStringLiteral("quorvane"), QStringLiteral("--storage"), QString::fromStdString(storage.string())},
+        quorv::LaunchEnvironment::current());
+    started.model = std::make_unique<quorv::AppModel>(std::move(options), events);
+    started.constructed = double(timer.nsecsElapsed()) / 1e6;
+
+    started.engine = std::make_unique<QQmlApplicationEngine>();
+    started.engine->addImportPath(QStringLiteral("qrc:/"));
+    started.engine->setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(started.model.get())}});
+    bool drawn = false;
+    QMetaObject::Connection frames;
+    const QMetaObject::Connection loaded =
+        QObject::connect(started.model.get(), &quorv::AppModel::libraryLoaded, started.engine.get(), [&] {
+            started.engine->load(QUrl(QStringLiteral("qrc:/Quorvane/Main.qml")));
+            auto* window = qobject_cast<QQuickWindow*>(started.engine->rootObjects().value(0));
+            if (!window)
+                return;
+            frames = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+                if (!drawn)
+                    started.firstFrame = double(timer.nsecsElapsed()) / 1e6;
+                drawn = true;
+            });
+        });
+    waitUntil([&] { return drawn; }, 120'000);
+    QObject::disconnect(loaded);
+    QObject::disconnect(frames);
+    return started;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication application(argc, argv);
+    const int clips = SyntheticCatalogue::defaultClipCount();
+    std::printf("Synthetic library: %d clips x %d stills (building...)\n", clips, SyntheticCatalogue::kStillsPerClip);
+    std::fflush(stdout);
+    SyntheticCatalogue library(SyntheticCatalogue::Options{.clips = clips, .folderRows = true, .stillFiles = true});
+
+    // Warm the cache once, then measure the services the start-up task calls.
+    library.catalogue().recoverInterruptedWork();
+    print("recoverInterruptedWork", timed([&] { library.catalogue().recoverInterruptedWork(); }), "<= 2500 ms");
+    library.catalogue().embeddingCount(SyntheticCatalogue::kModel);
+    print("embeddingCount", timed([&] { library.catalogue().embeddingCount(SyntheticCatalogue::kModel); }),
+          "<= 1000 ms");
+    print("snapshot", timed([&] { library.catalogue().snapshot(); }), "(for reference)");
+    library.close();
+
+    quorv::SystemEvents events;
+    {
+        Start started = start(library.storage(), events);
+        print("steps 1-7 (model constructor)", started.constructed, "<= 100 ms");
+        print("window's first frame", started.firstFrame, "<= 4000 ms");
+        waitUntil([&] { return false; }, 1000);
+
+        // A changed snapshot, read and indexed off the main thread, applied on it.
+        quorv::LibrarySnapshot changed = started.model->catalogue().snapshot();
+        changed.generation = started.model->snapshot().generation() + 1;
+        quorv::AppliedSnapshot applied(std::move(changed));
+        print("apply a changed snapshot (main thread)",
+              timed([&] { started.model->receive(std::move(applied), started.model->progress()); }), "<= 16 ms");
+
+        waitUntil([] { return false; }, 10'000 - int(started.firstFrame) - 1000);
+        std::printf("%-46s %10.0f MB   (target <= 400 MB)\n", "resident memory 10 s after start", residentMegabytes());
+        started.model->prepareToQuit();
+        started.engine.reset();
+    }
+
+    SyntheticCatalogue empty(SyntheticCatalogue::Options{.clips = 0});
+    empty.close();
+    Start started = start(empty.storage(), events);
+    print("window's first frame, empty library", started.firstFrame, "<= 500 ms");
+    started.model->prepareToQuit();
+    started.engine.reset();
+    return 0;
+}
