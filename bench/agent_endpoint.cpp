@@ -9,7 +9,7 @@
 //   bench_agent_endpoint [seconds=5]
 #include "AgentServices.h"
 #include "EndpointPort.h"
-#include "GeneratedLibrary.h"
+#include "TestSupport/GeneratedLibrary.h"
 
 #include "QuorvCore/Agent/LocalMCPServer.h"
 #include "TestSupport/Fixtures.h"
