@@ -4,6 +4,8 @@
 #include "App/Model/AppModel.h"
 #include "App/Model/LaunchArguments.h"
 #include "App/Model/StartupError.h"
+#include "App/Platform/DesktopServices.h"
+#include "App/Platform/LinuxSystemEvents.h"
 #include "App/Platform/SystemEvents.h"
 #include "App/Platform/TerminationSignals.h"
 
@@ -58,9 +60,11 @@ int main(int argc, char* argv[])
     quorv::AppModelOptions options;
     options.arguments = quorv::LaunchArguments::parse(QGuiApplication::arguments(), quorv::LaunchEnvironment::current());
     quorv::SystemEvents events;
+    const quorv::LinuxSystemEvents systemEvents(events, QDBusConnection::sessionBus(), QDBusConnection::systemBus());
+    quorv::DesktopServices desktop(QDBusConnection::sessionBus());
     std::unique_ptr<quorv::AppModel> model;
     try {
-        model = std::make_unique<quorv::AppModel>(std::move(options), events);
+        model = std::make_unique<quorv::AppModel>(std::move(options), events, desktop);
     } catch (const quorv::StartupError& error) {
         reportStartupError(QString::fromUtf8(error.what()));
         return 1;

@@ -31,10 +31,11 @@ MCPSettings loadSettings(const Catalogue& catalogue)
 
 } // namespace
 
-AppModel::AppModel(Options options, SystemEvents& events, QObject* parent)
+AppModel::AppModel(Options options, SystemEvents& events, DesktopServices& desktop, QObject* parent)
     : QObject(parent)
     , options_(std::move(options))
     , events_(events)
+    , desktop_(desktop)
     , catalogue_(openCatalogue(options_))
     , engine_(std::make_unique<IndexEngine>(*catalogue_, options_.engine))
     , retrieval_(std::make_unique<RetrievalService>(*catalogue_, *engine_, options_.retrieval))

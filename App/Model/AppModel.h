@@ -20,9 +20,12 @@
 #include "App/Model/AppModelOptions.h"
 #include "App/Model/AppliedSnapshot.h"
 #include "App/Model/CatalogueWorker.h"
+#include "App/Model/FolderRequest.h"
 #include "App/Model/LibraryPage.h"
 #include "App/Model/ModelTask.h"
+#include "App/Model/SourceURLCache.h"
 #include "App/Model/TaskGroup.h"
+#include "App/Model/Values/Clip.h"
 #include "App/Model/Values/IndexProgress.h"
 #include "App/Model/Values/LibrarySnapshot.h"
 #include "App/Model/Values/MCPSettings.h"
@@ -51,6 +54,7 @@
 
 namespace quorv {
 
+class DesktopServices;
 class SystemEvents;
 
 class AppModel : public QObject {
@@ -126,7 +130,8 @@ public:
     // Then starts the start-up sequence (recovery and the first snapshot on a task thread,
     // then the command line's folder, the first commands, the source look-up, the change
     // poll and the system events); libraryLoaded and startupFinished report its progress.
-    AppModel(Options options, SystemEvents& events, QObject* parent = nullptr);
+    // `desktop` opens URLs, reveals files and fills the clipboard for the commands.
+    AppModel(Options options, SystemEvents& events, DesktopServices& desktop, QObject* parent = nullptr);
     // Stops every task and waits for it; queued catalogue calls still run.
     ~AppModel() override;
 
@@ -315,6 +320,41 @@ public:
     // earlier one), applies the new snapshot and starts a run for sources that came back.
     Q_INVOKABLE void recoverSources();
 
+    // ---- Source folders and files --------------------------------------------------------
+    // Asks the folder panel (folderRequested) for a footage folder to add.
+    Q_INVOKABLE void chooseFolder();
+    // Asks the folder panel for the new place of the selected source; nothing without one.
+    Q_INVOKABLE void reconnectRoot();
+    // The folder panel closed with a folder, or with an empty URL when cancelled.
+    Q_INVOKABLE void folderChosen(const QUrl& folder);
+    // Connects the folder as a source, clears the sidebar selection and prepares it; refused
+    // while a run is active.
+    Q_INVOKABLE void addFolder(const QUrl& folder);
+    // Shows the network-share sheet.
+    Q_INVOKABLE void connectNAS();
+    // Hands the typed smb address, without credentials, to the desktop to mount.
+    Q_INVOKABLE void mountNAS();
+    // Shows the clip's source file in the file manager once it is found unchanged.
+    Q_INVOKABLE void reveal(const quorv::qml::Clip& clip);
+    void reveal(const Clip& clip);
+    // The clip's source file when its source is available and the clip is accessible at its
+    // revision and not missing; undefined (none) otherwise. Touches no file.
+    Q_INVOKABLE QVariant sourceURL(const quorv::qml::Clip& clip);
+    std::optional<QUrl> sourceURL(const Clip& clip);
+    // Shows a source, one of its folders or the clips needing attention in the archive.
+    Q_INVOKABLE void selectLibrary(const QVariant& root, const QVariant& directory, bool issues = false);
+    void selectLibrary(std::optional<QString> root, std::optional<QString> directory, bool issues = false);
+
+    // ---- Agent server --------------------------------------------------------------------
+    // Writes mcpSettings to the storage folder; a failure becomes mcpError.
+    Q_INVOKABLE void saveMCPSettings();
+    // Saves the settings and starts the server on their port, unless running or busy.
+    Q_INVOKABLE void startMCP();
+    // Stops the server, unless a start or stop is in progress.
+    Q_INVOKABLE void stopMCP();
+    // Replaces the clipboard's contents with the text.
+    Q_INVOKABLE void copyText(const QString& text);
+
     // ---- Visual search preparation -------------------------------------------------------
     Q_INVOKABLE void prepareVisualSearch();
     Q_INVOKABLE void pauseVisualSearch();
@@ -391,6 +431,8 @@ signals:
     void libraryLoaded();
     // The start-up sequence has run to its end.
     void startupFinished();
+    // The folder panel is to be shown for the request (never while it is open).
+    void folderRequested(quorv::FolderRequest request);
 
 private:
     // Stores a field and notifies, on every assignment.
@@ -431,6 +473,7 @@ private:
     void volumesChanged();
     void willSleep();
     void finishVisualPreparation(TaskOutcome<std::monostate> outcome);
+    void locateSource(const std::string& rootID, const QUrl& folder);
 
     // ---- Filled in by later features -----------------------------------------------------
     void refreshSearch();
@@ -443,6 +486,7 @@ private:
 
     const Options options_;
     SystemEvents& events_;
+    DesktopServices& desktop_;
 
     // Services, declared before everything that uses them.
     std::unique_ptr<Catalogue> catalogue_;
@@ -517,6 +561,9 @@ private:
     int sequenceIndex_ = 0;
     QUuid sequenceGeneration_ = QUuid::createUuid();
     std::vector<QMetaObject::Connection> sourceObservers_;
+    // The folder panel's request while it is open.
+    std::optional<FolderRequest> folderRequest_;
+    SourceURLCache sourceURLs_;
 
     // Start-up: commands that arrived before the sequence ended, in call order.
     bool started_ = false;

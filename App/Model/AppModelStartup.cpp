@@ -88,6 +88,8 @@ void AppModel::finishStartup()
     refreshSearch();
     refreshOrganization();
     startMetadataEnrichment();
+    if (mcpSettings_.autoStart)
+        startMCP();
 
     Catalogue& catalogue = *catalogue_;
     reconnectTask_ = ModelTask::start(

@@ -43,6 +43,8 @@ ApplicationWindow {
         Item { Layout.fillHeight: true }
     }
 
+    FolderChooser { model: window.model }
+
     Dialog {
         id: notice
         objectName: "notice"

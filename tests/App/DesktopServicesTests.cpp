@@ -2,10 +2,10 @@
 // opening through the handler seam, revealing through a stand-in file manager registered
 // on its own bus connection, the folder fallback, and the clipboard.
 #include "App/Platform/DesktopServices.h"
+#include "FileManagerStandIn.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
-#include <QDBusContext>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -17,6 +17,7 @@
 #include <optional>
 
 using namespace quorv;
+using quorv::test::FileManagerStandIn;
 
 namespace {
 
@@ -27,23 +28,6 @@ public:
     QList<QUrl> urls;
 public slots:
     void open(const QUrl& url) { urls.append(url); }
-};
-
-// The file manager's bus interface as the desktop offers it; `fail` answers with an error.
-class FileManagerStandIn : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QList<QStringList> shown;
-    bool fail = false;
-public slots:
-    void ShowItems(const QStringList& uris, const QString& startupId)
-    {
-        Q_UNUSED(startupId);
-        shown.append(uris);
-        if (fail)
-            sendErrorReply(QDBusError::Failed, QStringLiteral("cannot show"));
-    }
 };
 
 struct RevealOutcome {
@@ -67,9 +51,6 @@ private slots:
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("smb"));
-        QDBusConnection standIns = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("file-manager"));
-        standIns.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-        standIns.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
     }
 
     void openingGoesToTheRegisteredHandler()
@@ -91,7 +72,7 @@ private slots:
     void revealAsksTheFileManagerForTheEncodedFileURL()
     {
         FileManagerStandIn fileManager;
-        registerFileManager(fileManager);
+        QVERIFY(fileManager.registered());
         OpenedURLs opened;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
 
@@ -114,10 +95,12 @@ private slots:
     void revealOpensTheFolderWhenTheFileManagerCannotBeAsked()
     {
         QFETCH(bool, fileManagerPresent);
-        FileManagerStandIn fileManager;
-        fileManager.fail = true;
-        if (fileManagerPresent)
-            registerFileManager(fileManager);
+        std::optional<FileManagerStandIn> fileManager;
+        if (fileManagerPresent) {
+            fileManager.emplace();
+            QVERIFY(fileManager->registered());
+            fileManager->fail = true;
+        }
         OpenedURLs opened;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
 
@@ -125,7 +108,8 @@ private slots:
         QVERIFY(outcome.ended);
         QCOMPARE(outcome.notice, std::nullopt);
         QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(folder_.path() + QStringLiteral("/Trips"))});
-        QCOMPARE(fileManager.shown.size(), fileManagerPresent ? 1 : 0);
+        if (fileManager)
+            QCOMPARE(fileManager->shown.size(), 1);
     }
 
     void revealWithoutBusOrFolderOpenerGivesTheNotice()
@@ -153,15 +137,6 @@ private slots:
     }
 
 private:
-    void registerFileManager(FileManagerStandIn& fileManager)
-    {
-        QDBusConnection standIns = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("file-manager"));
-        QVERIFY(standIns.isConnected());
-        QVERIFY(standIns.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
-                                        QDBusConnection::ExportAllSlots));
-        QVERIFY(standIns.registerService(QStringLiteral("org.freedesktop.FileManager1")));
-    }
-
     RevealOutcome reveal()
     {
         DesktopServices desktop(QDBusConnection::sessionBus());
