@@ -5,69 +5,23 @@
 #include "App/Platform/GvfsMountWatcher.h"
 #include "App/Platform/MountInfoWatcher.h"
 #include "App/Platform/SleepMonitor.h"
+#include "LogindStandIn.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusUnixFileDescriptor>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <vector>
-
 using namespace quorv;
+using namespace quorv::test;
 
 namespace {
 
-// The read end of a pipe whose write end was handed out as an inhibitor.
-struct InhibitorPipe {
-    int readEnd = -1;
-
-    // True once every copy of the write end is closed.
-    bool released() const
-    {
-        pollfd entry{readEnd, POLLIN, 0};
-        return ::poll(&entry, 1, 0) == 1 && (entry.revents & POLLHUP);
-    }
-};
-
-// logind's manager interface, as far as the sleep monitor uses it.
-class LogindStandIn : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-public:
-    std::vector<InhibitorPipe> inhibitors;
-    QStringList lastRequest;
-
-    ~LogindStandIn() override
-    {
-        for (const InhibitorPipe& pipe : inhibitors)
-            ::close(pipe.readEnd);
-    }
-
-public slots:
-    QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why, const QString& mode)
-    {
-        lastRequest = {what, who, why, mode};
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0)
-            return {};
-        inhibitors.push_back({ends[0]});
-        QDBusUnixFileDescriptor handedOut(ends[1]); // holds a duplicate
-        ::close(ends[1]);
-        return handedOut;
-    }
-};
-
-QDBusConnection standInBus(QDBusConnection::BusType type)
+QDBusConnection standInBus()
 {
-    return QDBusConnection::connectToBus(type, type == QDBusConnection::SystemBus ? QStringLiteral("stand-in-system")
-                                                                                   : QStringLiteral("stand-in-session"));
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-in-session"));
 }
 
 void emitSignal(QDBusConnection bus, const QString& path, const QString& interface, const QString& name,
@@ -147,16 +101,16 @@ private slots:
         QSignalSpy changes(&watcher, &GvfsMountWatcher::changed);
         const QString path = QStringLiteral("/org/gtk/vfs/mounttracker");
         const QString interface = QStringLiteral("org.gtk.vfs.MountTracker");
-        emitSignal(standInBus(QDBusConnection::SessionBus), path, interface, QStringLiteral("Mounted"),
+        emitSignal(standInBus(), path, interface, QStringLiteral("Mounted"),
                    {QStringLiteral("smb-share:server=nas,share=footage")});
         QTRY_COMPARE(changes.size(), 1);
-        emitSignal(standInBus(QDBusConnection::SessionBus), path, interface, QStringLiteral("Unmounted"),
+        emitSignal(standInBus(), path, interface, QStringLiteral("Unmounted"),
                    {QStringLiteral("smb-share:server=nas,share=footage")});
         QTRY_COMPARE(changes.size(), 2);
         // Another interface's signal on that path is not a mount.
-        emitSignal(standInBus(QDBusConnection::SessionBus), path, QStringLiteral("org.gtk.vfs.Other"),
+        emitSignal(standInBus(), path, QStringLiteral("org.gtk.vfs.Other"),
                    QStringLiteral("Mounted"), {});
-        emitSignal(standInBus(QDBusConnection::SessionBus), path, interface, QStringLiteral("Mounted"), {});
+        emitSignal(standInBus(), path, interface, QStringLiteral("Mounted"), {});
         QTRY_COMPARE(changes.size(), 3);
         QTest::qWait(50);
         QCOMPARE(changes.size(), 3);
@@ -165,9 +119,7 @@ private slots:
     void sleepIsAnnouncedWhileTheInhibitorIsHeldAndWakeTakesANewOne()
     {
         LogindStandIn logind;
-        QDBusConnection system = standInBus(QDBusConnection::SystemBus);
-        QVERIFY(system.registerObject(QStringLiteral("/org/freedesktop/login1"), &logind, QDBusConnection::ExportAllSlots));
-        QVERIFY(system.registerService(QStringLiteral("org.freedesktop.login1")));
+        QVERIFY(logind.registered());
 
         SleepMonitor monitor(QDBusConnection::systemBus());
         QVERIFY(monitor.isWatching());
@@ -181,22 +133,17 @@ private slots:
                 [&] { heldDuringHandler.append(!logind.inhibitors[0].released()); });
         QSignalSpy woke(&monitor, &SleepMonitor::woke);
 
-        emitSignal(system, QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
-                   QStringLiteral("PrepareForSleep"), {true});
+        logind.prepareForSleep(true);
         QTRY_COMPARE(heldDuringHandler, QList<bool>{true});
         QTRY_VERIFY(logind.inhibitors[0].released());
         QCOMPARE(woke.size(), 0);
 
-        emitSignal(system, QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
-                   QStringLiteral("PrepareForSleep"), {false});
+        logind.prepareForSleep(false);
         QTRY_COMPARE(woke.size(), 1);
         QTRY_COMPARE(logind.inhibitors.size(), std::size_t(2));
         QTest::qWait(50);
         QVERIFY(!logind.inhibitors[1].released());
         QCOMPARE(heldDuringHandler.size(), 1);
-
-        system.unregisterService(QStringLiteral("org.freedesktop.login1"));
-        system.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
     }
 
     void withoutABusNothingIsWatched()
