@@ -76,6 +76,10 @@ void AppModel::folderChosen(const QUrl& folder)
 void AppModel::addFolder(const QUrl& folder)
 {
     whenStarted([this, folder] {
+        if (!folder.isLocalFile()) {
+            setMessage(QStringLiteral("Drop a footage folder or drive to add it to your library."));
+            return;
+        }
         if (progress_.running) {
             setMessage(QStringLiteral("Pause preparation before connecting another folder."));
             return;

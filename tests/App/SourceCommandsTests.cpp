@@ -130,6 +130,16 @@ private slots:
         QCOMPARE(fixture.model().message(), QStringLiteral("No program on this computer opens smb://nas/footage."));
     }
 
+    void aFolderThatIsNotOnThisComputerIsRefused()
+    {
+        TempDir storage;
+        ModelFixture fixture(modelOptions(storage.path()));
+        QVERIFY(fixture.waitForStartup());
+        fixture.model().addFolder(QUrl(QStringLiteral("smb://nas/footage")));
+        QCOMPARE(fixture.model().message(), QStringLiteral("Drop a footage folder or drive to add it to your library."));
+        QVERIFY(fixture.model().catalogue().roots().empty());
+    }
+
     void revealShowsTheSourceFileInTheFileManager()
     {
         ScannedLibrary scanned;
