@@ -53,8 +53,9 @@ void StartupTests::settingsThatCannotBeReadStopStartUp()
     test::TempDir dir;
     std::filesystem::create_directories(dir / "Storage" / "mcp-settings.json");
     SystemEvents events;
+    DesktopServices desktop(QDBusConnection::sessionBus());
     try {
-        AppModel model(test::modelOptions(dir / "Storage"), events);
+        AppModel model(test::modelOptions(dir / "Storage"), events, desktop);
         QFAIL("the model was created");
     } catch (const StartupError& error) {
         QVERIFY2(QString::fromUtf8(error.what()).startsWith(QStringLiteral("Unable to create local MCP settings: ")),
