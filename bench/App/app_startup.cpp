@@ -7,6 +7,7 @@
 //   - resident memory 10 seconds after start.
 // Run it with QT_QPA_PLATFORM=offscreen (or under a display).
 #include "App/Model/AppModel.h"
+#include "App/Platform/DesktopServices.h"
 #include "App/Platform/SystemEvents.h"
 #include "Support/SyntheticCatalogue.h"
 
@@ -70,7 +71,7 @@ struct Start {
 
 // Creates the model and the minimal window the way main does and measures until the
 // window's first frame.
-Start start(const std::filesystem::path& storage, quorv::SystemEvents& events)
+Start start(const std::filesystem::path& storage, quorv::SystemEvents& events, quorv::DesktopServices& desktop)
 {
     Start started;
     QElapsedTimer timer;
@@ -79,7 +80,7 @@ Start start(const std::filesystem::path& storage, quorv::SystemEvents& events)
     options.arguments = quorv::LaunchArguments::parse(
         {QStringLiteral("quorvane"), QStringLiteral("--storage"), QString::fromStdString(storage.string())},
         quorv::LaunchEnvironment::current());
-    started.model = std::make_unique<quorv::AppModel>(std::move(options), events);
+    started.model = std::make_unique<quorv::AppModel>(std::move(options), events, desktop);
     started.constructed = double(timer.nsecsElapsed()) / 1e6;
 
     started.engine = std::make_unique<QQmlApplicationEngine>();
@@ -125,8 +126,9 @@ int main(int argc, char* argv[])
     library.close();
 
     quorv::SystemEvents events;
+    quorv::DesktopServices desktop(QDBusConnection::sessionBus());
     {
-        Start started = start(library.storage(), events);
+        Start started = start(library.storage(), events, desktop);
         print("steps 1-7 (model constructor)", started.constructed, "<= 100 ms");
         print("window's first frame", started.firstFrame, "<= 4000 ms");
         waitUntil([&] { return false; }, 1000);
@@ -146,7 +148,7 @@ int main(int argc, char* argv[])
 
     SyntheticCatalogue empty(SyntheticCatalogue::Options{.clips = 0});
     empty.close();
-    Start started = start(empty.storage(), events);
+    Start started = start(empty.storage(), events, desktop);
     print("window's first frame, empty library", started.firstFrame, "<= 500 ms");
     started.model->prepareToQuit();
     started.engine.reset();

@@ -50,7 +50,8 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    quorv::bench::SyntheticCatalogue library;
+    quorv::bench::SyntheticCatalogue library(quorv::bench::SyntheticCatalogue::Options{});
+    library.close();
 
     quorv::AppModelOptions options;
     options.arguments = quorv::LaunchArguments::parse(
