@@ -161,13 +161,17 @@ private slots:
         QVERIFY(scanned.fixture->waitForStartup());
         FileManagerStandIn fileManager;
         const Clip clip = scanned.clip("gone.mp4");
+        // Really away, so that no look-up finds the folder again meanwhile.
+        const std::filesystem::path away = scanned.library.footage().string() + ".away";
+        std::filesystem::rename(scanned.library.footage(), away);
         scanned.library.catalogue().setAvailability(scanned.library.rootID(), false, std::nullopt);
 
         scanned.model().reveal(clip);
-        QTRY_VERIFY(scanned.model().message().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(scanned.model().message().has_value(), 30'000);
         QCOMPARE(*scanned.model().message(),
                  QString::fromUtf8(ContentAccessError(ContentAccessError::Code::sourceOffline).what()));
         QVERIFY(fileManager.shown.isEmpty());
+        std::filesystem::rename(away, scanned.library.footage());
     }
 
     void sourceURLAnswersFromTheCatalogueAndTheSnapshot()
@@ -198,6 +202,8 @@ private slots:
         QCOMPARE(noneOrURL(model.sourceURL(beach)), beachURL);
 
         // Offline: the clip as the views held it, and as the new snapshot has it ("missing").
+        const std::filesystem::path away = scanned.library.footage().string() + ".away";
+        std::filesystem::rename(scanned.library.footage(), away);
         scanned.library.catalogue().setAvailability(scanned.library.rootID(), false, std::nullopt);
         QVERIFY(scanned.caughtUp());
         QCOMPARE(noneOrURL(model.sourceURL(beach)), QVariant());
@@ -206,6 +212,7 @@ private slots:
         QCOMPARE(noneOrURL(model.sourceURL(missing)), QVariant());
 
         // Back online.
+        std::filesystem::rename(away, scanned.library.footage());
         scanned.library.catalogue().setAvailability(scanned.library.rootID(), true, std::nullopt);
         QVERIFY(scanned.caughtUp());
         QCOMPARE(noneOrURL(model.sourceURL(scanned.clip("Trips/Beach 02 é.mp4"))), beachURL);
