@@ -3,11 +3,11 @@
 // byte is not UTF-8: the search page, the library statistics and the refresh job whose
 // warning names such a file all encode; reading the clips' files by id still works.
 #include "AgentServices.h"
-#include "GeneratedLibrary.h"
 #include "LibraryCalls.h"
 
 #include "QuorvCore/Indexing/ScanReads.h"
 #include "TestSupport/Fixtures.h"
+#include "TestSupport/GeneratedLibrary.h"
 
 #include <gtest/gtest.h>
 
