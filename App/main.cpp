@@ -1,21 +1,29 @@
-// The quorvane executable: reads the command line, creates the model (or reports why it
-// cannot), shows the window once the first snapshot is applied, and quits on request or on
-// SIGTERM / SIGINT after the model's shutdown work.
+// The quorvane executable: reads the command line, hands a link to the instance already
+// serving the storage folder (or becomes that instance), creates the model (or reports why
+// it cannot), shows the window once the first snapshot is applied, follows links, and quits
+// on request or on SIGTERM / SIGINT after the model's shutdown work.
 #include "App/Model/AppModel.h"
 #include "App/Model/LaunchArguments.h"
 #include "App/Model/StartupError.h"
+#include "App/Model/ThumbnailImageProvider.h"
+#include "App/Model/ThumbnailLoader.h"
 #include "App/Platform/DesktopServices.h"
 #include "App/Platform/LinuxSystemEvents.h"
+#include "App/Platform/SingleInstance.h"
 #include "App/Platform/SystemEvents.h"
 #include "App/Platform/TerminationSignals.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(QuorvanePlugin)
 
@@ -50,6 +58,31 @@ void reportStartupError(const QString& text)
         QGuiApplication::exec();
 }
 
+// Makes this process the one instance of its storage folder, or hands the link to the
+// instance that is: then the process ends with the returned status.
+std::optional<int> becomeInstance(std::unique_ptr<quorv::SingleInstance>& instance,
+                                  const quorv::LaunchArguments& arguments)
+{
+    const std::optional<QString> socket =
+        quorv::SingleInstance::socketPath(QString::fromStdString(arguments.storageFolder.string()));
+    if (!socket)
+        return std::nullopt;
+    instance = std::make_unique<quorv::SingleInstance>(*socket);
+    switch (instance->start(arguments.link.value_or(QString()))) {
+    case quorv::SingleInstance::Role::serving:
+        return std::nullopt;
+    case quorv::SingleInstance::Role::forwarded:
+        return 0;
+    case quorv::SingleInstance::Role::unanswered:
+        std::fprintf(stderr, "%s\n", qPrintable(quorv::SingleInstance::unansweredMessage()));
+        return 1;
+    case quorv::SingleInstance::Role::unavailable:
+        instance.reset();
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -59,12 +92,18 @@ int main(int argc, char* argv[])
 
     quorv::AppModelOptions options;
     options.arguments = quorv::LaunchArguments::parse(QGuiApplication::arguments(), quorv::LaunchEnvironment::current());
+    std::unique_ptr<quorv::SingleInstance> instance;
+    if (const std::optional<int> status = becomeInstance(instance, options.arguments))
+        return *status;
+    std::optional<QString> waitingLink = options.arguments.link;
+
     quorv::SystemEvents events;
     const quorv::LinuxSystemEvents systemEvents(events, QDBusConnection::sessionBus(), QDBusConnection::systemBus());
     quorv::DesktopServices desktop(QDBusConnection::sessionBus());
+    quorv::ThumbnailLoader thumbnails;
     std::unique_ptr<quorv::AppModel> model;
     try {
-        model = std::make_unique<quorv::AppModel>(std::move(options), events, desktop);
+        model = std::make_unique<quorv::AppModel>(std::move(options), events, desktop, thumbnails);
     } catch (const quorv::StartupError& error) {
         reportStartupError(QString::fromUtf8(error.what()));
         return 1;
@@ -77,12 +116,34 @@ int main(int argc, char* argv[])
         // Destroyed before the model: no view outlives what it shows.
         QQmlApplicationEngine engine;
         prepareEngine(engine);
+        engine.addImageProvider(QStringLiteral("thumbnail"), new quorv::ThumbnailImageProvider(thumbnails));
         engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model.get())}});
-        QObject::connect(model.get(), &quorv::AppModel::libraryLoaded, &engine, [&engine] {
+        QPointer<QQuickWindow> window;
+        QObject::connect(model.get(), &quorv::AppModel::libraryLoaded, &engine, [&] {
             engine.load(kMainWindow);
-            if (engine.rootObjects().isEmpty())
+            if (engine.rootObjects().isEmpty()) {
                 QCoreApplication::exit(1);
+                return;
+            }
+            window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+            if (waitingLink)
+                model->openURL(*std::exchange(waitingLink, std::nullopt));
         });
+        // A line from another start: raise the window, then follow the link it carries (one
+        // that arrives before the window is up waits for it).
+        if (instance)
+            QObject::connect(instance.get(), &quorv::SingleInstance::received, model.get(), [&](const QString& line) {
+                if (!window) {
+                    if (!line.isEmpty())
+                        waitingLink = line;
+                    return;
+                }
+                window->show();
+                window->raise();
+                window->requestActivate();
+                if (!line.isEmpty())
+                    model->openURL(line);
+            });
         if (QGuiApplication::exec() != 0)
             return 1;
     }

@@ -31,11 +31,13 @@ MCPSettings loadSettings(const Catalogue& catalogue)
 
 } // namespace
 
-AppModel::AppModel(Options options, SystemEvents& events, DesktopServices& desktop, QObject* parent)
+AppModel::AppModel(Options options, SystemEvents& events, DesktopServices& desktop, ThumbnailLoader& thumbnails,
+                   QObject* parent)
     : QObject(parent)
     , options_(std::move(options))
     , events_(events)
     , desktop_(desktop)
+    , thumbnails_(thumbnails)
     , catalogue_(openCatalogue(options_))
     , engine_(std::make_unique<IndexEngine>(*catalogue_, options_.engine))
     , retrieval_(std::make_unique<RetrievalService>(*catalogue_, *engine_, options_.retrieval))
@@ -47,6 +49,10 @@ AppModel::AppModel(Options options, SystemEvents& events, DesktopServices& deskt
     pollTimer_.setTimerType(Qt::PreciseTimer);
     pollTimer_.setInterval(options_.pollInterval);
     connect(&pollTimer_, &QTimer::timeout, this, &AppModel::pollCatalogue);
+    searchDebounce_.setSingleShot(true);
+    searchDebounce_.setInterval(options_.searchDebounce);
+    connect(&searchDebounce_, &QTimer::timeout, this, &AppModel::runSearch);
+    connectDerivedValues();
     startRecovery();
 }
 

@@ -14,21 +14,27 @@
 // AppModelSnapshot.cpp (reload, receive, the change poll, embedding counts),
 // AppModelRuns.cpp (preparation runs, enrichment), AppModelSources.cpp (source look-ups and
 // system events), AppModelVisual.cpp (visual preparation), AppModelShutdown.cpp, and
-// AppModelHooks.cpp (what later features fill in).
+// AppModelSearch.cpp (the search and its page size), AppModelShelf.cpp (the values derived
+// from the search and the selection), AppModelViewer.cpp (opening, closing and playing a
+// clip), AppModelRangeInspection.cpp, AppModelLinks.cpp, and AppModelHooks.cpp (what later
+// features fill in).
 #pragma once
 
 #include "App/Model/AppModelOptions.h"
 #include "App/Model/AppliedSnapshot.h"
 #include "App/Model/CatalogueWorker.h"
+#include "App/Model/ExactPlayer.h"
 #include "App/Model/FolderRequest.h"
 #include "App/Model/LibraryPage.h"
 #include "App/Model/ModelTask.h"
+#include "App/Model/SearchRequest.h"
 #include "App/Model/SourceURLCache.h"
 #include "App/Model/TaskGroup.h"
 #include "App/Model/Values/Clip.h"
 #include "App/Model/Values/IndexProgress.h"
 #include "App/Model/Values/LibrarySnapshot.h"
 #include "App/Model/Values/MCPSettings.h"
+#include "App/Model/Values/PreviewFrame.h"
 #include "App/Model/Values/SearchFilters.h"
 #include "App/Model/Values/VisualProgress.h"
 #include "QuorvCore/Agent/LocalMCPServer.h"
@@ -36,6 +42,7 @@
 #include "QuorvCore/Records/DiscoveryIdea.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -43,6 +50,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,6 +64,7 @@ namespace quorv {
 
 class DesktopServices;
 class SystemEvents;
+class ThumbnailLoader;
 
 class AppModel : public QObject {
     Q_OBJECT
@@ -121,6 +130,14 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariant selectedClip READ qmlSelectedClip NOTIFY selectedClipChanged)
     Q_PROPERTY(QVariant selectedRoot READ qmlSelectedRoot NOTIFY selectedRootChanged)
     Q_PROPERTY(QUrl storageURL READ storageURL CONSTANT)
+    Q_PROPERTY(quorv::ExactPlayer* player READ player NOTIFY playerChanged)
+    Q_PROPERTY(QVariant selectedDirectory READ qmlSelectedDirectory NOTIFY selectedDirectoryChanged)
+    Q_PROPERTY(QVariantList visibleClips READ qmlVisibleClips NOTIFY searchHitsChanged)
+    Q_PROPERTY(QVariantMap matchedFrames READ qmlMatchedFrames NOTIFY searchHitsChanged)
+    Q_PROPERTY(double totalDuration READ totalDuration NOTIFY searchHitsChanged)
+    Q_PROPERTY(bool activeSearch READ activeSearch NOTIFY activeSearchChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
 
 public:
     using Options = AppModelOptions;
@@ -130,8 +147,10 @@ public:
     // Then starts the start-up sequence (recovery and the first snapshot on a task thread,
     // then the command line's folder, the first commands, the source look-up, the change
     // poll and the system events); libraryLoaded and startupFinished report its progress.
-    // `desktop` opens URLs, reveals files and fills the clipboard for the commands.
-    AppModel(Options options, SystemEvents& events, DesktopServices& desktop, QObject* parent = nullptr);
+    // `desktop` opens URLs, reveals files and fills the clipboard for the commands;
+    // `thumbnails` is emptied whenever the library changes.
+    AppModel(Options options, SystemEvents& events, DesktopServices& desktop, ThumbnailLoader& thumbnails,
+             QObject* parent = nullptr);
     // Stops every task and waits for it; queued catalogue calls still run.
     ~AppModel() override;
 
@@ -295,6 +314,32 @@ public:
     QVariant qmlSelectedClip() const;
     QVariant qmlSelectedRoot() const;
 
+    // ---- Values derived from the search and the selection (computed on every read) ------
+    std::optional<LibraryDirectory> selectedDirectory() const;
+    QVariant qmlSelectedDirectory() const;
+    // The clip of each hit, in hit order.
+    std::vector<Clip> visibleClips() const;
+    QVariantList qmlVisibleClips() const;
+    // The text is not empty (untrimmed) or a filter is set.
+    bool activeSearch() const;
+    // The filters a search sends: the sidebar selection merged in while the trimmed text is
+    // empty, "Needs attention" always.
+    SearchFilters effectiveFilters() const;
+    // Clip id to the still its hit matched (visual hits only).
+    std::map<std::string, PreviewFrame> matchedFrames() const;
+    QVariantMap qmlMatchedFrames() const;
+    // The shelf's heading and the line under it.
+    QString title() const;
+    QString subtitle() const;
+    // Seconds over the visible clips.
+    double totalDuration() const;
+
+    // ---- Search --------------------------------------------------------------------------
+    // Asks for a larger page (20 more in visual mode, 100 otherwise; at most 10,000).
+    Q_INVOKABLE void loadMore();
+    // Empties the text and the filters; the selection, mode and sort order stay.
+    Q_INVOKABLE void clearSearch();
+
     // ---- Plain fields --------------------------------------------------------------------
     // How many results the next search asks for.
     int displayLimit() const { return displayLimit_; }
@@ -361,7 +406,29 @@ public:
     void receiveVisual(const VisualProgress& progress);
 
     // ---- Clip viewer ---------------------------------------------------------------------
+    ExactPlayer* player() const { return player_; }
+    // Opens the clip of the snapshot once the catalogue confirms it at its revision; its
+    // stills and metadata come with it, then the player on a task. `then(accepted)` runs once,
+    // on acceptance right after the fields are set (before the player exists), with false
+    // when the clip is refused or a later openClip or closeClip supersedes this one.
+    void openClip(const Clip& clip, std::function<void(bool accepted)> then = {});
+    Q_INVOKABLE void openClip(const quorv::qml::Clip& clip);
+    // Closes the viewer: no player, no stills, position 0; a pending open is superseded.
     Q_INVOKABLE void closeClip();
+    // Selects the still and plays from its time once the player got there.
+    void play(const PreviewFrame& frame);
+    Q_INVOKABLE void play(const quorv::qml::PreviewFrame& frame);
+    // Back to the open clip's standard stills.
+    Q_INVOKABLE void overview();
+    // Stills of rangeStart to rangeEnd of the open clip; nothing for a range out of bounds.
+    Q_INVOKABLE void inspectRange();
+    // Whether the player that is loading starts playing once it reached the position.
+    bool playWhenReady() const { return playWhenReady_; }
+    void setPlayWhenReady(bool value) { playWhenReady_ = value; }
+
+    // ---- Links ---------------------------------------------------------------------------
+    // Follows a "quorvane:" link (a clip at a moment, a shotlist); anything else is ignored.
+    Q_INVOKABLE void openURL(const QString& link);
 
     // ---- Shutdown ------------------------------------------------------------------------
     // Disconnects the system events, cancels every task, stops playback and previews, and
@@ -427,6 +494,11 @@ signals:
     void nasAddressChanged();
     void selectedClipChanged();
     void selectedRootChanged();
+    void playerChanged();
+    void selectedDirectoryChanged();
+    void activeSearchChanged();
+    void titleChanged();
+    void subtitleChanged();
     // The first snapshot (or its failure) is applied: the window can be shown.
     void libraryLoaded();
     // The start-up sequence has run to its end.
@@ -475,18 +547,37 @@ private:
     void finishVisualPreparation(TaskOutcome<std::monostate> outcome);
     void locateSource(const std::string& rootID, const QUrl& folder);
 
-    // ---- Filled in by later features -----------------------------------------------------
+    // ---- Search --------------------------------------------------------------------------
+    // Starts a debounced search of the current inputs; the pending or running one is dropped.
     void refreshSearch();
+    void runSearch();
+    void finishSearch(std::uint64_t request, TaskOutcome<std::pair<std::vector<SearchHit>, std::int64_t>> outcome);
+    // Emits the derived values' signals when one of their inputs changes.
+    void connectDerivedValues();
+
+    // ---- Clip viewer ---------------------------------------------------------------------
+    struct OpenedClip;
+    void acceptClip(const Clip& clip, OpenedClip opened, std::function<void(bool)> then);
+    // Runs a pending open's completion with false.
+    void supersedeOpen();
+    // closeClip without touching a pending open.
+    void closeViewer();
+    void startLoading(const Clip& clip);
+    void publishPlayer(const Clip& clip, const std::filesystem::path& file);
+    void releasePlayer();
+    void pausePlayer();
+
+    // ---- Filled in by later features -----------------------------------------------------
     void refreshOrganization();
-    void openClip(const Clip& clip);
+    // Opens the shotlist of a link when the organisation data, refreshed first, holds it.
+    void followShotlistLink(const std::string& id);
     void stopHoverPreview(const std::optional<QString>& id);
     void stopSequence();
-    void pausePlayer();
-    void clearThumbnailCache();
 
     const Options options_;
     SystemEvents& events_;
     DesktopServices& desktop_;
+    ThumbnailLoader& thumbnails_;
 
     // Services, declared before everything that uses them.
     std::unique_ptr<Catalogue> catalogue_;
@@ -564,6 +655,22 @@ private:
     // The folder panel's request while it is open.
     std::optional<FolderRequest> folderRequest_;
     SourceURLCache sourceURLs_;
+
+    // Search: the inputs captured by the last refreshSearch, its number (a result of an
+    // older one is dropped), and the debounce before it runs.
+    SearchRequest searchRequest_;
+    std::uint64_t searchNumber_ = 0;
+    QTimer searchDebounce_;
+
+    // Clip viewer: the open's number and the completion of the one pending on the worker;
+    // the viewer's number, renewed by every close (a late result of an earlier viewer is
+    // dropped); the latest overview and inspection (an older one's result is dropped).
+    std::uint64_t openNumber_ = 0;
+    std::function<void(bool)> pendingOpen_;
+    std::uint64_t viewerNumber_ = 0;
+    std::uint64_t overviewNumber_ = 0;
+    std::uint64_t inspectionNumber_ = 0;
+    QPointer<ExactPlayer> player_;
 
     // Start-up: commands that arrived before the sequence ended, in call order.
     bool started_ = false;

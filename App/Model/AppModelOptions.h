@@ -2,13 +2,17 @@
 // with the application's values as defaults (tests shorten them).
 #pragma once
 
+#include "App/Model/ExactPlayer.h"
 #include "App/Model/LaunchArguments.h"
+#include "App/Model/SearchRequest.h"
 #include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Indexing/IndexEngine.h"
 #include "QuorvCore/Media/MetadataEnricher.h"
 #include "QuorvCore/Search/RetrievalService.h"
 
 #include <chrono>
+#include <functional>
+#include <stop_token>
 
 namespace quorv {
 
@@ -25,6 +29,15 @@ struct AppModelOptions {
     MetadataEnricher::Options enrichment;
     // The agent server's limit for one request.
     std::chrono::milliseconds requestTimeout{30'000};
+    // How long the search waits for the next change of its inputs before it runs.
+    std::chrono::milliseconds searchDebounce{200};
+    // The clip viewer's player: its position ticks, and whether it is silent.
+    ExactPlayer::Options player;
+    bool mutePlayers = false;
+    // Called on the task's thread as a search or a range inspection starts, before the
+    // service is asked (tests count and hold them here).
+    std::function<void(const SearchRequest&, std::stop_token)> searchStarting;
+    std::function<void(std::stop_token)> inspectionStarting;
 };
 
 } // namespace quorv

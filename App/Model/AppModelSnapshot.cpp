@@ -3,6 +3,8 @@
 // of searchable stills that follows every applied snapshot.
 #include "App/Model/AppModel.h"
 
+#include "App/Model/ThumbnailLoader.h"
+
 #include "QuorvCore/Search/CLIPEncoder.h"
 #include "QuorvCore/Support/Cancelled.h"
 
@@ -88,7 +90,7 @@ void AppModel::closeUnavailableViews(const AppliedSnapshot& next, const std::opt
     if (discoveryTask_)
         discoveryTask_->cancel();
     setDiscoveries({});
-    clearThumbnailCache();
+    thumbnails_.clear();
 }
 
 // One turn of the change poll: the counter, and the whole snapshot only when the counter

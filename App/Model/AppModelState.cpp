@@ -460,12 +460,6 @@ void AppModel::setNasAddress(QString value)
     assign(nasAddress_, std::move(value), &AppModel::nasAddressChanged);
 }
 
-void AppModel::searchTextChanged()
-{
-    displayLimit_ = searchMode_ == QStringLiteral("visual") && !searchQuery_.isEmpty() ? 20 : 100;
-    refreshSearch();
-}
-
 std::optional<Clip> AppModel::selectedClip() const
 {
     const Clip* clip = selectedClipID_ ? snapshot_.clip(selectedClipID_->toStdString()) : nullptr;

@@ -7,9 +7,10 @@ namespace quorv {
 struct AppliedSnapshot::Data {
     LibrarySnapshot snapshot;
     Counts counts;
-    // Positions in snapshot.clips / snapshot.roots; the first of equal ids wins.
+    // Positions in snapshot.clips / .roots / .directories; the first of equal ids wins.
     std::unordered_map<std::string, std::size_t> clips;
     std::unordered_map<std::string, std::size_t> roots;
+    std::unordered_map<std::string, std::size_t> directories;
 };
 
 AppliedSnapshot::AppliedSnapshot() : AppliedSnapshot(LibrarySnapshot{}) {}
@@ -25,6 +26,8 @@ AppliedSnapshot::AppliedSnapshot(LibrarySnapshot snapshot)
         data->clips.try_emplace(s.clips[i].id, i);
     for (std::size_t i = 0; i < s.roots.size(); ++i)
         data->roots.try_emplace(s.roots[i].id, i);
+    for (std::size_t i = 0; i < s.directories.size(); ++i)
+        data->directories.try_emplace(s.directories[i].id, i);
     data_ = std::move(data);
 }
 
@@ -48,6 +51,12 @@ const LibraryRoot* AppliedSnapshot::root(const std::string& id) const
 {
     const auto found = data_->roots.find(id);
     return found == data_->roots.end() ? nullptr : &data_->snapshot.roots[found->second];
+}
+
+const LibraryDirectory* AppliedSnapshot::directory(const std::string& id) const
+{
+    const auto found = data_->directories.find(id);
+    return found == data_->directories.end() ? nullptr : &data_->snapshot.directories[found->second];
 }
 
 } // namespace quorv

@@ -1,5 +1,5 @@
 // A library snapshot as the model applies it: the snapshot itself, shared and immutable,
-// with its counts and an index of clips and roots by id, all computed once when it is built
+// with its counts and an index of clips, roots and folders by id, all computed once when it is built
 // (on a background thread: at 100,000 clips that is not main-thread work). Copies are cheap.
 #pragma once
 
@@ -28,9 +28,10 @@ public:
     const LibrarySnapshot& snapshot() const;
     std::int64_t generation() const { return snapshot().generation; }
     const Counts& counts() const;
-    // The clip or root with that id, or null.
+    // The clip, root or folder with that id, or null.
     const Clip* clip(const std::string& id) const;
     const LibraryRoot* root(const std::string& id) const;
+    const LibraryDirectory* directory(const std::string& id) const;
 
 private:
     struct Data;

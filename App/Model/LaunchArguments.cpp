@@ -42,6 +42,17 @@ LaunchArguments LaunchArguments::parse(const QStringList& arguments, const Launc
     if (const std::optional<QString> library = optionValue(arguments, QStringLiteral("--library")))
         result.libraryFolder = resolved(*library, environment);
     result.libraryRequested = arguments.indexOf(QStringLiteral("--library"), 1) >= 0;
+    for (qsizetype index = 1; index < arguments.size(); ++index) {
+        const QString& argument = arguments[index];
+        if (argument == QStringLiteral("--storage") || argument == QStringLiteral("--library")) {
+            ++index; // its value
+            continue;
+        }
+        if (argument.startsWith(QStringLiteral("quorvane:"))) {
+            result.link = argument;
+            break;
+        }
+    }
     return result;
 }
 

@@ -1,5 +1,6 @@
 // What the command line asks of the application: the storage folder ("--storage PATH",
-// else the user's data folder) and the folder to connect at start-up ("--library PATH").
+// else the user's data folder), the folder to connect at start-up ("--library PATH") and a
+// link to open (the first other argument starting "quorvane:"; others are ignored).
 // Only the first occurrence of each option counts; an option as the last argument has no
 // path. Parsing touches nothing: the environment and the current folder are given.
 #pragma once
@@ -30,6 +31,7 @@ struct LaunchArguments {
     std::optional<std::filesystem::path> libraryFolder;
     // Some argument is "--library": a full run with discovery starts at start-up.
     bool libraryRequested = false;
+    std::optional<QString> link;
 
     // `arguments` include the program path first, as QCoreApplication::arguments() gives them.
     static LaunchArguments parse(const QStringList& arguments, const LaunchEnvironment& environment);

@@ -7,6 +7,7 @@
 //   - resident memory 10 seconds after start.
 // Run it with QT_QPA_PLATFORM=offscreen (or under a display).
 #include "App/Model/AppModel.h"
+#include "App/Model/ThumbnailLoader.h"
 #include "App/Platform/DesktopServices.h"
 #include "App/Platform/SystemEvents.h"
 #include "Support/SyntheticCatalogue.h"
@@ -63,6 +64,7 @@ void waitUntil(const std::function<bool()>& done, int limitMs)
 }
 
 struct Start {
+    std::unique_ptr<quorv::ThumbnailLoader> thumbnails = std::make_unique<quorv::ThumbnailLoader>();
     std::unique_ptr<quorv::AppModel> model;
     std::unique_ptr<QQmlApplicationEngine> engine;
     double constructed = 0;
@@ -80,7 +82,7 @@ Start start(const std::filesystem::path& storage, quorv::SystemEvents& events, q
     options.arguments = quorv::LaunchArguments::parse(
         {QStringLiteral("quorvane"), QStringLiteral("--storage"), QString::fromStdString(storage.string())},
         quorv::LaunchEnvironment::current());
-    started.model = std::make_unique<quorv::AppModel>(std::move(options), events, desktop);
+    started.model = std::make_unique<quorv::AppModel>(std::move(options), events, desktop, *started.thumbnails);
     started.constructed = double(timer.nsecsElapsed()) / 1e6;
 
     started.engine = std::make_unique<QQmlApplicationEngine>();

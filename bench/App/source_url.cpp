@@ -4,6 +4,7 @@
 // answer of each pass beside the mean of the one catalogue read a first answer makes. Run
 // by hand from the build tree.
 #include "App/Model/AppModel.h"
+#include "App/Model/ThumbnailLoader.h"
 #include "App/Platform/DesktopServices.h"
 #include "App/Platform/SystemEvents.h"
 #include "Support/SyntheticCatalogue.h"
@@ -59,7 +60,8 @@ int main(int argc, char* argv[])
         quorv::LaunchEnvironment::current());
     quorv::SystemEvents events;
     quorv::DesktopServices desktop(QDBusConnection::sessionBus());
-    quorv::AppModel model(std::move(options), events, desktop);
+    quorv::ThumbnailLoader thumbnails;
+    quorv::AppModel model(std::move(options), events, desktop, thumbnails);
     QEventLoop startup;
     QObject::connect(&model, &quorv::AppModel::startupFinished, &startup, &QEventLoop::quit);
     startup.exec();

@@ -23,7 +23,7 @@ AppModelOptions modelOptions(const std::filesystem::path& storage, const QString
 
 ModelFixture::ModelFixture(AppModelOptions options)
 {
-    model_ = std::make_unique<AppModel>(std::move(options), events_, desktop_);
+    model_ = std::make_unique<AppModel>(std::move(options), events_, desktop_, thumbnails_);
     QObject::connect(model_.get(), &AppModel::startupFinished, [this] { started_ = true; });
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "App/Model/AppModel.h"
+#include "App/Model/ThumbnailLoader.h"
 #include "App/Platform/DesktopServices.h"
 #include "App/Platform/SystemEvents.h"
 
@@ -25,12 +26,14 @@ public:
     AppModel& model() { return *model_; }
     SystemEvents& events() { return events_; }
     DesktopServices& desktop() { return desktop_; }
+    ThumbnailLoader& thumbnails() { return thumbnails_; }
     // Waits (processing events) until the start-up sequence has ended; false on time-out.
     bool waitForStartup(int timeoutMs = 20'000);
 
 private:
     SystemEvents events_;
     DesktopServices desktop_{QDBusConnection::sessionBus()};
+    ThumbnailLoader thumbnails_;
     bool started_ = false;
     std::unique_ptr<AppModel> model_;
 };

@@ -54,8 +54,9 @@ void StartupTests::settingsThatCannotBeReadStopStartUp()
     std::filesystem::create_directories(dir / "Storage" / "mcp-settings.json");
     SystemEvents events;
     DesktopServices desktop(QDBusConnection::sessionBus());
+    ThumbnailLoader thumbnails;
     try {
-        AppModel model(test::modelOptions(dir / "Storage"), events, desktop);
+        AppModel model(test::modelOptions(dir / "Storage"), events, desktop, thumbnails);
         QFAIL("the model was created");
     } catch (const StartupError& error) {
         QVERIFY2(QString::fromUtf8(error.what()).startsWith(QStringLiteral("Unable to create local MCP settings: ")),
