@@ -8,6 +8,7 @@
 #include "App/Model/ThumbnailImageProvider.h"
 #include "App/Model/ThumbnailLoader.h"
 #include "App/Platform/DesktopServices.h"
+#include "App/Platform/LinkRouter.h"
 #include "App/Platform/LinuxSystemEvents.h"
 #include "App/Platform/SingleInstance.h"
 #include "App/Platform/SystemEvents.h"
@@ -23,7 +24,6 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <utility>
 
 Q_IMPORT_QML_PLUGIN(QuorvanePlugin)
 
@@ -95,7 +95,7 @@ int main(int argc, char* argv[])
     std::unique_ptr<quorv::SingleInstance> instance;
     if (const std::optional<int> status = becomeInstance(instance, options.arguments))
         return *status;
-    std::optional<QString> waitingLink = options.arguments.link;
+    const std::optional<QString> link = options.arguments.link;
 
     quorv::SystemEvents events;
     const quorv::LinuxSystemEvents systemEvents(events, QDBusConnection::sessionBus(), QDBusConnection::systemBus());
@@ -118,32 +118,26 @@ int main(int argc, char* argv[])
         prepareEngine(engine);
         engine.addImageProvider(QStringLiteral("thumbnail"), new quorv::ThumbnailImageProvider(thumbnails));
         engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model.get())}});
-        QPointer<QQuickWindow> window;
+        quorv::LinkRouter links(*model);
+        if (link)
+            links.deliver(*link);
+        if (instance)
+            QObject::connect(instance.get(), &quorv::SingleInstance::received, &links, &quorv::LinkRouter::deliver);
         QObject::connect(model.get(), &quorv::AppModel::libraryLoaded, &engine, [&] {
             engine.load(kMainWindow);
             if (engine.rootObjects().isEmpty()) {
                 QCoreApplication::exit(1);
                 return;
             }
-            window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-            if (waitingLink)
-                model->openURL(*std::exchange(waitingLink, std::nullopt));
-        });
-        // A line from another start: raise the window, then follow the link it carries (one
-        // that arrives before the window is up waits for it).
-        if (instance)
-            QObject::connect(instance.get(), &quorv::SingleInstance::received, model.get(), [&](const QString& line) {
-                if (!window) {
-                    if (!line.isEmpty())
-                        waitingLink = line;
+            QPointer<QQuickWindow> window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+            links.windowShown([window] {
+                if (!window)
                     return;
-                }
                 window->show();
                 window->raise();
                 window->requestActivate();
-                if (!line.isEmpty())
-                    model->openURL(line);
             });
+        });
         if (QGuiApplication::exec() != 0)
             return 1;
     }

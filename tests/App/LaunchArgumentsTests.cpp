@@ -1,4 +1,4 @@
-// The command-line rules: storage folder and the folder to connect at start-up.
+// The command-line rules: storage folder, the folder to connect at start-up and the link.
 #include "App/Model/LaunchArguments.h"
 
 #include <QtTest>
@@ -13,6 +13,8 @@ private slots:
     void arguments();
     void defaultFolder_data();
     void defaultFolder();
+    void link_data();
+    void link();
 };
 
 namespace {
@@ -75,6 +77,36 @@ void LaunchArgumentsTests::defaultFolder()
 
     const LaunchEnvironment environment{xdgDataHome.toStdString(), "/home/u", "/work/here"};
     QCOMPARE(QString::fromStdString(LaunchArguments::defaultStorageFolder(environment).string()), expected);
+}
+
+void LaunchArgumentsTests::link_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("storage");
+
+    QTest::newRow("none") << QStringList{"quorvane", "/some/file"} << "" << "/data/Quorvane";
+    QTest::newRow("after the options") << QStringList{"quorvane", "--storage", "/s", "quorvane://clip/A?t=1"}
+                                       << "quorvane://clip/A?t=1" << "/s";
+    QTest::newRow("before the options") << QStringList{"quorvane", "quorvane:x", "--storage", "/s"} << "quorvane:x"
+                                        << "/s";
+    QTest::newRow("first of two") << QStringList{"quorvane", "other", "quorvane://a", "quorvane://b"} << "quorvane://a"
+                                  << "/data/Quorvane";
+    QTest::newRow("an option's value is no link") << QStringList{"quorvane", "--library", "quorvane:folder"} << ""
+                                                  << "/data/Quorvane";
+    QTest::newRow("scheme in capitals") << QStringList{"quorvane", "QUORVANE://clip/A"} << "" << "/data/Quorvane";
+}
+
+void LaunchArgumentsTests::link()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, link);
+    QFETCH(QString, storage);
+
+    const LaunchArguments parsed = LaunchArguments::parse(arguments, kEnvironment);
+    QCOMPARE(parsed.link.value_or(QString()), link);
+    QCOMPARE(parsed.link.has_value(), !link.isEmpty());
+    QCOMPARE(QString::fromStdString(parsed.storageFolder.string()), storage);
 }
 
 } // namespace quorv
