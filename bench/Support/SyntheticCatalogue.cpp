@@ -88,8 +88,9 @@ SyntheticCatalogue::SyntheticCatalogue(Options options)
                        id, folder + "/C" + std::to_string(i) + (i % 3 ? ".mov" : ".mp4"), folder, id, 1.0 * i,
                        duration(random));
             db.execute("INSERT INTO jobs(assetID,revision,state,priority) VALUES(?,1,'ready',0)", id);
+            // One reel word per clip, each in a tenth of the clips.
             db.execute("INSERT INTO details(assetID,revision,json,searchText) VALUES(?,1,'{}',?)", id,
-                       searchText(random));
+                       searchText(random) + " reel" + std::to_string(i % 10));
             const std::string stillFolder = "previews/" + id + "/r1";
             if (options.stillFiles)
                 std::filesystem::create_directories(storage_ / stillFolder);

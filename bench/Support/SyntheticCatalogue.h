@@ -1,5 +1,6 @@
 // A synthetic library for benchmarks: QUORV_BENCH_CLIPS clips (100,000 by default) of one
-// root, each ready with metadata search text of 1 to 4 KB and twelve stills with a random
+// root, each ready with metadata search text of 1 to 4 KB (ending in "reel0" to "reel9", by
+// clip number modulo 10) and twelve stills with a random
 // unit embedding of the current model; optionally the folder rows of the clips' folders and
 // the still files themselves on disk (as small files, one folder per clip revision). Built
 // in a fresh temporary storage folder, removed with it.

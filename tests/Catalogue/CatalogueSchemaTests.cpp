@@ -54,6 +54,27 @@ ALTER TABLE roots ADD COLUMN remountURL TEXT;
 ALTER TABLE roots ADD COLUMN volumeRelativePath TEXT;
 ALTER TABLE roots ADD COLUMN connectionState TEXT NOT NULL DEFAULT 'connected';
 CREATE TABLE shotlist_requests(key TEXT PRIMARY KEY,fingerprint TEXT NOT NULL,shotlistID TEXT NOT NULL REFERENCES shotlists(id) ON DELETE CASCADE);
+CREATE VIEW clip_fold_text AS SELECT a.id AS assetID, quorv_fold(a.relativePath || ' ' || COALESCE((SELECT d.searchText FROM details d WHERE d.assetID=a.id AND d.revision=a.revision),'')) AS folded FROM assets a;
+CREATE TABLE search_folds(id INTEGER PRIMARY KEY, assetID TEXT NOT NULL UNIQUE REFERENCES assets(id) ON DELETE CASCADE, folded TEXT NOT NULL);
+CREATE VIRTUAL TABLE search_index USING fts5(folded, content='search_folds', content_rowid='id', tokenize='trigram case_sensitive 1');
+CREATE VIRTUAL TABLE search_index_terms USING fts5vocab(search_index, 'row');
+CREATE TABLE search_fold_state(id INTEGER PRIMARY KEY CHECK(id=1), version TEXT NOT NULL);
+CREATE TRIGGER search_folds_inserted AFTER INSERT ON search_folds BEGIN INSERT INTO search_index(rowid,folded) VALUES(new.id,new.folded); END;
+CREATE TRIGGER search_folds_deleted AFTER DELETE ON search_folds BEGIN INSERT INTO search_index(search_index,rowid,folded) VALUES('delete',old.id,old.folded); END;
+CREATE TRIGGER search_folds_updated AFTER UPDATE OF folded ON search_folds WHEN old.folded IS NOT new.folded BEGIN INSERT INTO search_index(search_index,rowid,folded) VALUES('delete',old.id,old.folded); INSERT INTO search_index(rowid,folded) VALUES(new.id,new.folded); END;
+CREATE TRIGGER assets_fold_inserted AFTER INSERT ON assets BEGIN INSERT INTO search_folds(assetID,folded) SELECT assetID,folded FROM clip_fold_text WHERE assetID=new.id; END;
+CREATE TRIGGER assets_fold_updated AFTER UPDATE OF relativePath,revision ON assets WHEN old.relativePath IS NOT new.relativePath OR old.revision IS NOT new.revision BEGIN UPDATE search_folds SET folded=(SELECT folded FROM clip_fold_text WHERE assetID=new.id) WHERE assetID=new.id; END;
+CREATE TRIGGER details_fold_inserted AFTER INSERT ON details BEGIN UPDATE search_folds SET folded=(SELECT folded FROM clip_fold_text WHERE assetID=new.assetID) WHERE assetID=new.assetID; END;
+CREATE TRIGGER details_fold_updated AFTER UPDATE ON details BEGIN UPDATE search_folds SET folded=(SELECT v.folded FROM clip_fold_text v WHERE v.assetID=search_folds.assetID) WHERE assetID IN (old.assetID,new.assetID); END;
+CREATE TRIGGER details_fold_deleted AFTER DELETE ON details BEGIN UPDATE search_folds SET folded=(SELECT folded FROM clip_fold_text WHERE assetID=old.assetID) WHERE assetID=old.assetID; END;
+ALTER TABLE library_state ADD COLUMN embeddingVersion INTEGER NOT NULL DEFAULT 0;
+CREATE TRIGGER embeddings_version_inserted AFTER INSERT ON embeddings BEGIN UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END;
+CREATE TRIGGER embeddings_version_updated AFTER UPDATE ON embeddings BEGIN UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END;
+CREATE TRIGGER embeddings_version_deleted AFTER DELETE ON embeddings BEGIN UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END;
+CREATE TRIGGER frames_version_inserted AFTER INSERT ON frames BEGIN UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END;
+CREATE TRIGGER frames_version_updated AFTER UPDATE ON frames BEGIN UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END;
+CREATE TRIGGER frames_version_deleted AFTER DELETE ON frames BEGIN UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END;
+CREATE TRIGGER assets_version_updated AFTER UPDATE OF revision ON assets WHEN old.revision IS NOT new.revision BEGIN UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END;
 CREATE INDEX IF NOT EXISTS embeddings_model ON embeddings(model, assetID, revision, frameID);
 )SQL";
 
@@ -105,7 +126,8 @@ std::vector<StateRow> libraryState(Connection& db)
 }
 
 const std::vector<std::string> kAllMigrations = {"visual-library-v1",  "retrieval-v2",     "creative-library-v3",
-                                                 "source-access-v4",   "mounted-source-v5", "agent-shotlists-v6"};
+                                                 "source-access-v4",   "mounted-source-v5", "agent-shotlists-v6",
+                                                 "fast-search-v7"};
 
 TEST(CatalogueSchema, NewCatalogueMatchesTheGoldenSchema)
 {

@@ -101,7 +101,7 @@ TEST_F(Snapshot, HoldsTheLiveLibraryWithItsCounts)
     EXPECT_EQ(snapshot.inventoryCount(), 7);
 
     EXPECT_EQ(clips.at("READY").coverPath, "previews/READY/r1/frame-5.jpg");
-    EXPECT_TRUE(clips.at("READY2").coverPath == "g4" || clips.at("READY2").coverPath == "g6");
+    EXPECT_EQ(clips.at("READY2").coverPath, "g4");
     EXPECT_EQ(clips.at("FAILED").coverPath, "h");
     EXPECT_EQ(clips.at("PENDING").coverPath, std::nullopt);
 }

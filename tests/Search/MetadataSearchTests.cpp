@@ -1,5 +1,5 @@
 // The search condition builder and the metadata search over a real catalogue file: the SQL
-// and typed arguments of every filter, word matching through quorv_fold, file-type escaping,
+// and typed arguments of every filter, word matching in the stored folded text, file-type escaping,
 // folder prefixes, statuses, orders and page clamps.
 #include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Catalogue/Database/Connection.h"
@@ -17,9 +17,9 @@ namespace {
 
 using Arguments = std::vector<SearchArgument>;
 
-const std::string kWordFragment =
-    "instr(quorv_fold(a.relativePath || ' ' || COALESCE((SELECT searchText FROM details d WHERE d.assetID=a.id AND "
-    "d.revision=a.revision),'')),?)>0";
+const std::string kWordFragment = "instr((SELECT s.folded FROM search_folds s WHERE s.assetID=a.id),?)>0";
+const std::string kIndexFragment = "a.id IN (SELECT s.assetID FROM search_folds s WHERE s.id IN (SELECT rowid FROM "
+                                   "search_index WHERE search_index MATCH ?))";
 
 TEST(SearchConditions, EachFilterAddsItsFragmentAndTypedArguments)
 {
@@ -94,6 +94,19 @@ TEST(SearchConditions, EachFilterAddsItsFragmentAndTypedArguments)
         EXPECT_EQ(condition.text, "a.removed=0" + c.fragments);
         EXPECT_EQ(condition.arguments, c.arguments);
     }
+}
+
+// An indexed word is narrowed by the index (as one quoted string, its quotes doubled) and
+// still compared exactly; the other words are compared only.
+TEST(SearchConditions, IndexedWordsAreNarrowedThenComparedExactly)
+{
+    const SearchCondition condition =
+        Catalogue::conditions({}, "Beach say\"hi\" to", {"beach", "say\"hi\"", "unused"});
+    EXPECT_EQ(condition.text, "a.removed=0 AND " + kIndexFragment + " AND " + kWordFragment + " AND " +
+                                  kIndexFragment + " AND " + kWordFragment + " AND " + kWordFragment);
+    EXPECT_EQ(condition.arguments, (Arguments{std::string("\"beach\""), std::string("beach"),
+                                              std::string("\"say\"\"hi\"\"\""), std::string("say\"hi\""),
+                                              std::string("to")}));
 }
 
 // One catalogue with a clip per interesting shape; each case lists the ids it must find.

@@ -2,6 +2,7 @@
 
 #include "QuorvCore/Catalogue/Database/CatalogueAccess.h"
 #include "QuorvCore/Catalogue/Database/Migrations.h"
+#include "QuorvCore/Catalogue/Database/SearchWordIndex.h"
 #include "QuorvCore/Catalogue/ShotStills.h"
 
 #include <set>
@@ -23,7 +24,7 @@ std::unique_ptr<ConnectionPool> openPool(const std::filesystem::path& storageURL
 } // namespace
 
 // Order of opening: the source-read governor first (it exists before anything touches the
-// disk), then the storage folder, the pool, the migrations and the read indexes, and last
+// disk), then the storage folder, the pool, the migrations, the read indexes and the stored search folds, and last
 // the deletion of cache files that earlier removals queued, then of shot stills that no
 // shot names.
 Catalogue::Catalogue(std::filesystem::path storageURL, CatalogueOptions options)
@@ -31,11 +32,13 @@ Catalogue::Catalogue(std::filesystem::path storageURL, CatalogueOptions options)
     , sourceLookup_(std::make_shared<const SourceLookup>(std::move(options.sourceProbes)))
     , storageURL_(std::move(storageURL))
     , pool_(openPool(storageURL_, options))
+    , visualSearchThreads_(options.visualSearchThreads)
 {
     pool_->withWriter([](Connection& writer) {
         applyMigrations(writer);
         ensureReadIndexes(writer);
     });
+    pool_->write(refreshSearchFolds);
     cleanRevokedCaches();
     removeUnnamedShotStills(storageURL_, read([](Connection& db) {
         const std::vector<std::string> paths = db.fetchAll(

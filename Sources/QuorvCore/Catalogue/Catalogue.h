@@ -30,6 +30,7 @@
 #include "QuorvCore/SourceAccess/SourceIO.h"
 #include "QuorvCore/SourceAccess/SourceLookup.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -37,6 +38,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
@@ -50,6 +52,7 @@ namespace quorv {
 
 class Connection;
 class ConnectionPool;
+class EmbeddingFile;
 struct DiscoveryIdea;
 
 struct CatalogueOptions {
@@ -61,6 +64,9 @@ struct CatalogueOptions {
     SourceIO::Limits sourceIO;
     // The file-system questions of source look-ups.
     SourceLookup::Probes sourceProbes = SourceLookup::systemProbes();
+    // Threads of a visual ranking that runs alone (0: one per core); concurrent rankings
+    // use one each.
+    unsigned visualSearchThreads = 0;
 };
 
 class Catalogue {
@@ -104,7 +110,8 @@ public:
     // LibraryError(overlappingRoot) when the folder equals, lies inside or around another root.
     void relocateRoot(const std::string& rootID, const std::filesystem::path& folder);
     void relocateRoot(const std::string& rootID, const LibraryRoot& candidate);
-    // Removes the staging folders (".pending-…") an interrupted run left in the storage folder.
+    // Removes the staging folders and files (".pending-…") an interrupted run left in the
+    // storage folder.
     void discardAbandonedStaging() const;
     // Roots, folders, live clips, the removed count and the change counter, in one read.
     LibrarySnapshot snapshot() const;
@@ -317,8 +324,11 @@ public:
     static constexpr std::int64_t kSearchPageLimit = 10'000;
 
     // The condition of a search: the live clips that match every present filter and contain
-    // every word of the query in their folded path and search text. Pure; never fails.
-    static SearchCondition conditions(const SearchFilters& filters, std::string_view query);
+    // every word of the query in their folded path and search text. Words in `indexedWords`
+    // are first narrowed by the word index (the same clips, found sooner when few hold the
+    // word). Pure; never fails.
+    static SearchCondition conditions(const SearchFilters& filters, std::string_view query,
+                                      const std::set<std::string>& indexedWords = {});
     // One page of matching clips, newest first (capture time, else modification time) or by
     // relative path without regard to case; ties by clip id. One read.
     std::vector<Clip> search(std::string_view query, const SearchFilters& filters, bool newestFirst,
@@ -339,12 +349,16 @@ public:
     // Clips matching the filters with at least one current embedding of the model. One read.
     std::int64_t visualClipCount(const SearchFilters& filters, const std::string& model) const;
     // One page of the clips matching the filters, ranked by the similarity of their best
-    // still to the query vector (best first, ties by clip id). Throws CodingError(invalidValue)
-    // for a vector that is not 512 finite values, Cancelled when a stop is requested during
-    // the scan. One read.
+    // still (of equal scores the lowest ordinal) to the query vector (best first, ties by
+    // clip id). Scores the model's embedding file when it is current, else reads the
+    // catalogue and writes the file anew. Throws CodingError(invalidValue) for a vector that
+    // is not 512 finite values, Cancelled when a stop is requested during the scan. One read.
     std::vector<SearchHit> visualSearch(std::span<const float> vector, const std::string& model,
                                         const SearchFilters& filters, std::int64_t limit, std::int64_t offset,
                                         std::stop_token stop = {}) const;
+    // Writes the model's embedding file anew unless it is current (visual preparation calls
+    // it when it ends, so that the next ranking finds it). Throws Cancelled. One read.
+    void refreshEmbeddingFile(const std::string& model, std::stop_token stop = {}) const;
 
     // ---- Discovery states -----------------------------------------------------------------
     // None of these move the change counter.
@@ -406,6 +420,26 @@ private:
     // Test-only: runs after the clip check of a favourite, notes or membership edit, before
     // its write.
     std::function<void()> afterClipEditCheck_;
+    // The model's embedding file when it is mapped, or on disk, at the embedding version;
+    // else nullptr.
+    std::shared_ptr<const EmbeddingFile> mappedEmbeddingFile(const std::string& model, std::int64_t version) const;
+    // Where the model's embedding file lives: beside the catalogue, named after the model's
+    // digest.
+    std::filesystem::path embeddingFileURL(const std::string& model) const;
+    // Keeps the file just written, so that rankings at its version map it.
+    void keepEmbeddingFile(const std::string& model, std::int64_t version) const;
+
+    unsigned visualSearchThreads_;
+    mutable std::atomic<int> visualSearches_{0};
+    mutable std::mutex embeddingFilesMutex_;
+    mutable std::map<std::string, std::shared_ptr<const EmbeddingFile>> embeddingFiles_;
+    // embeddingCount per model with the change counter it was read at.
+    struct CountAtGeneration {
+        std::int64_t generation;
+        std::int64_t count;
+    };
+    mutable std::mutex embeddingCountsMutex_;
+    mutable std::map<std::string, CountAtGeneration> embeddingCounts_;
 };
 
 } // namespace quorv

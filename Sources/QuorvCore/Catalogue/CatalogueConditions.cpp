@@ -3,9 +3,12 @@
 // the same SQL text (and so the same cached prepared statement).
 #include "QuorvCore/Catalogue/Catalogue.h"
 
+#include "QuorvCore/Catalogue/Database/SearchWordIndex.h"
+
 namespace quorv {
 
-SearchCondition Catalogue::conditions(const SearchFilters& filters, std::string_view query)
+SearchCondition Catalogue::conditions(const SearchFilters& filters, std::string_view query,
+                                      const std::set<std::string>& indexedWords)
 {
     SearchCondition condition{"a.removed=0", {}};
     const auto add = [&condition](std::string_view fragment, auto... arguments) {
@@ -47,10 +50,15 @@ SearchCondition Catalogue::conditions(const SearchFilters& filters, std::string_
         add("COALESCE(a.captured,a.modified)>=?", *filters.dateFrom);
     if (filters.dateTo)
         add("COALESCE(a.captured,a.modified)<=?", *filters.dateTo);
-    for (std::string& word : searchWords(query))
-        add("instr(quorv_fold(a.relativePath || ' ' || COALESCE((SELECT searchText FROM details d WHERE "
-            "d.assetID=a.id AND d.revision=a.revision),'')),?)>0",
-            std::move(word));
+    // The stored fold is the clip's path and current search text folded as one string; the
+    // index only narrows the rows the exact comparison then reads.
+    for (std::string& word : searchWords(query)) {
+        if (indexedWords.contains(word))
+            add("a.id IN (SELECT s.assetID FROM search_folds s WHERE s.id IN (SELECT rowid FROM search_index WHERE "
+                "search_index MATCH ?))",
+                indexPhrase(word));
+        add("instr((SELECT s.folded FROM search_folds s WHERE s.assetID=a.id),?)>0", std::move(word));
+    }
     return condition;
 }
 

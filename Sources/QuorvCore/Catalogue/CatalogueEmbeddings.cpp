@@ -1,21 +1,31 @@
 // The embedding store and the visual ranking. Only current embeddings count: the row's
-// revision equals its clip's and its still still exists. The ranking is an exact scan over
-// a row cursor, folding each row into the best hit of its clip, so memory grows with the
-// candidate clips, not with the embeddings.
+// revision equals its clip's and its still still exists. The ranking is an exact scan, of
+// the model's embedding file when it is current, else of the catalogue's rows (writing the
+// file anew meanwhile), folding each row into the best still of its clip, so memory grows
+// with the clips, not with the embeddings; clip records are read for the returned page only.
 #include "QuorvCore/Catalogue/Catalogue.h"
 
 #include "QuorvCore/Catalogue/Database/CatalogueAccess.h"
 #include "QuorvCore/Catalogue/Database/ClipSelect.h"
 #include "QuorvCore/Catalogue/Database/RecordRows.h"
 #include "QuorvCore/Catalogue/Database/SearchStatements.h"
+#include "QuorvCore/Catalogue/EmbeddingFile.h"
 #include "QuorvCore/Records/EmbeddingVector.h"
 #include "QuorvCore/Support/Cancelled.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <filesystem>
 #include <functional>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace quorv {
 
@@ -47,13 +57,25 @@ bool Catalogue::hasEmbedding(const PreviewFrame& frame, const Clip& clip, const 
 
 std::int64_t Catalogue::embeddingCount(const std::string& model) const
 {
+    // Every change to embeddings, stills or clip revisions moves the change counter, so a count
+    // read at the same counter value is still the count.
     return read([&](Connection& db) {
-        return db
-            .queryValue<std::int64_t>("SELECT COUNT(*) FROM embeddings e JOIN assets a ON a.id=e.assetID AND "
-                                      "a.revision=e.revision JOIN frames f ON f.id=e.frameID WHERE e.model=? AND "
-                                      "a.removed=0",
-                                      model)
-            .value_or(0);
+        const std::int64_t generation = readGeneration(db);
+        {
+            const std::scoped_lock lock(embeddingCountsMutex_);
+            const auto found = embeddingCounts_.find(model);
+            if (found != embeddingCounts_.end() && found->second.generation == generation)
+                return found->second.count;
+        }
+        const std::int64_t count =
+            db.queryValue<std::int64_t>("SELECT COUNT(*) FROM embeddings e JOIN assets a ON a.id=e.assetID AND "
+                                        "a.revision=e.revision JOIN frames f ON f.id=e.frameID WHERE e.model=? AND "
+                                        "a.removed=0",
+                                        model)
+                .value_or(0);
+        const std::scoped_lock lock(embeddingCountsMutex_);
+        embeddingCounts_.insert_or_assign(model, CountAtGeneration{generation, count});
+        return count;
     });
 }
 
@@ -78,55 +100,146 @@ struct TransparentHash {
     std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
 };
 
+// A still's score against the query; a greater score wins, of equal ones the lower ordinal.
+struct Best {
+    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    float score = -std::numeric_limits<float>::infinity();
+    std::int64_t ordinal = 0;
+    // Where the still was met (a row of the embedding file); kNone while none was.
+    std::size_t at = kNone;
+
+    bool beatenBy(float other, std::int64_t otherOrdinal) const
+    {
+        return other > score || (at != kNone && other == score && otherOrdinal < ordinal);
+    }
+};
+
+// A clip the filters admit, its current revision, and its best still so far.
 struct Candidate {
-    Clip clip;
-    float bestScore;
-    std::optional<PreviewFrame> bestFrame;
+    std::int64_t revision;
+    Best best;
+    std::string frameID;
 };
 
 using Candidates = std::unordered_map<std::string, Candidate, TransparentHash, std::equal_to<>>;
 
+std::string_view textOf(std::span<const std::uint8_t> bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 Candidates fetchCandidates(Connection& db, const SearchCondition& condition)
 {
-    Statement statement = db.prepare(clipQuery(condition.text));
+    Statement statement = db.prepare(std::string(kSearchIDsHead) + condition.text);
     bindSearchArguments(statement, condition.arguments);
     Candidates candidates;
     while (statement.step()) {
-        Clip clip = readClip(statement.row());
-        std::string id = clip.id;
-        candidates.emplace(std::move(id), Candidate{std::move(clip), -std::numeric_limits<float>::infinity(), std::nullopt});
+        const Row row = statement.row();
+        candidates.emplace(std::string(textOf(row.bytes(0))), Candidate{row.at<std::int64_t>(1).value_or(0), {}, {}});
     }
     return candidates;
 }
 
-// Folds every current embedding of the model into its candidate's best hit; a strictly
-// greater score replaces it, so of equal scores the still met first stays.
-void scoreEmbeddings(Connection& db, const std::string& model, std::span<const float, kEmbeddingDimensions> query,
-                     Candidates& candidates, const std::stop_token& stop)
+std::int64_t readEmbeddingVersion(Connection& db)
 {
-    Statement statement = db.prepare("SELECT e.assetID,e.vector,f.* FROM embeddings e JOIN assets a ON "
-                                     "a.id=e.assetID AND a.revision=e.revision JOIN frames f ON f.id=e.frameID "
-                                     "WHERE e.model=?");
+    return db.queryValue<std::int64_t>("SELECT embeddingVersion FROM library_state WHERE id=1").value_or(0);
+}
+
+// Reads every current embedding of the model from the catalogue, scoring those of candidates
+// and handing each row to the writer while it lasts (a failed write ends the file, not the
+// ranking).
+void scoreCatalogue(Connection& db, const std::string& model, std::span<const float, kEmbeddingDimensions> query,
+                    Candidates& candidates, std::optional<EmbeddingFile::Writer>& writer, const std::stop_token& stop)
+{
+    Statement statement = db.prepare("SELECT e.assetID,e.revision,e.frameID,f.ordinal,e.vector FROM embeddings e "
+                                     "JOIN assets a ON a.id=e.assetID AND a.revision=e.revision JOIN frames f ON "
+                                     "f.id=e.frameID WHERE e.model=?");
     statement.bind(1, model);
     while (statement.step()) {
         throwIfCancelled(stop);
         const Row row = statement.row();
-        const auto idBytes = row.bytes(0);
-        const auto found =
-            candidates.find(std::string_view(reinterpret_cast<const char*>(idBytes.data()), idBytes.size()));
-        if (found == candidates.end())
-            continue;
-        const auto vector = row.bytes(1);
+        const auto vector = row.bytes(4);
         if (vector.size() != kEmbeddingBlobSize)
+            continue;
+        const std::string_view clipID = textOf(row.bytes(0));
+        const std::int64_t ordinal = row.at<std::int64_t>(3).value_or(0);
+        if (writer) {
+            try {
+                writer->add(clipID, row.at<std::int64_t>(1).value_or(0), textOf(row.bytes(2)), ordinal,
+                            vector.first<kEmbeddingBlobSize>());
+            } catch (const std::filesystem::filesystem_error&) {
+                writer.reset();
+            }
+        }
+        const auto found = candidates.find(clipID);
+        if (found == candidates.end())
             continue;
         const float score = embeddingSimilarity(vector.first<kEmbeddingBlobSize>(), query);
         Candidate& candidate = found->second;
-        if (score > candidate.bestScore) {
-            candidate.bestScore = score;
-            candidate.bestFrame = readPreviewFrame(row);
+        if (candidate.best.beatenBy(score, ordinal)) {
+            candidate.best = {score, ordinal, 0};
+            candidate.frameID = textOf(row.bytes(2));
         }
     }
 }
+
+// Scores the embedding file's rows of candidates on `threads` threads, each over a run of
+// rows, and merges their bests in a fixed order; the result is the one-thread result.
+void scoreFile(const EmbeddingFile& file, std::span<const float, kEmbeddingDimensions> query, Candidates& candidates,
+               unsigned threads, const std::stop_token& stop)
+{
+    constexpr std::size_t kStopCheckRows = 4096;
+    // Fewer rows per thread cost more to start than they save.
+    constexpr std::size_t kRowsPerThread = 256;
+    std::vector<Candidate*> candidateOf(file.clipCount(), nullptr);
+    for (std::size_t clip = 0; clip < file.clipCount(); ++clip)
+        if (const auto found = candidates.find(file.clipID(clip)); found != candidates.end())
+            candidateOf[clip] = &found->second;
+
+    const std::size_t rows = file.rowCount();
+    const std::size_t parts = std::clamp<std::size_t>(rows / kRowsPerThread, 1, threads);
+    std::vector<std::vector<Best>> bests(parts, std::vector<Best>(file.clipCount()));
+    const auto scorePart = [&](std::size_t part) {
+        std::vector<Best>& best = bests[part];
+        for (std::size_t row = rows * part / parts, end = rows * (part + 1) / parts; row < end; ++row) {
+            if (row % kStopCheckRows == 0 && stop.stop_requested())
+                return;
+            const std::uint32_t clip = file.clipOf(row);
+            const Candidate* candidate = candidateOf[clip];
+            if (!candidate || file.revision(row) != candidate->revision)
+                continue;
+            const float score = embeddingSimilarity(file.vector(row), query);
+            const std::int64_t ordinal = file.ordinal(row);
+            if (best[clip].beatenBy(score, ordinal))
+                best[clip] = {score, ordinal, row};
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t part = 1; part < parts; ++part)
+            helpers.emplace_back(scorePart, part);
+        scorePart(0);
+    }
+    throwIfCancelled(stop);
+
+    for (std::size_t clip = 0; clip < file.clipCount(); ++clip) {
+        if (!candidateOf[clip])
+            continue;
+        Best merged = bests[0][clip];
+        for (std::size_t part = 1; part < parts; ++part)
+            if (const Best& other = bests[part][clip]; other.at != Best::kNone && merged.beatenBy(other.score, other.ordinal))
+                merged = other;
+        if (merged.at != Best::kNone) {
+            candidateOf[clip]->best = merged;
+            candidateOf[clip]->frameID = file.frameID(merged.at);
+        }
+    }
+}
+
+struct RankedClip {
+    const std::string* id;
+    const Candidate* candidate;
+};
 
 } // namespace
 
@@ -137,25 +250,76 @@ std::vector<SearchHit> Catalogue::visualSearch(std::span<const float> vector, co
     requireValidEmbedding(vector);
     const std::span<const float, kEmbeddingDimensions> query(vector.data(), kEmbeddingDimensions);
     const SearchCondition condition = conditions(filters, {});
-    Candidates candidates = read([&](Connection& db) {
-        Candidates found = fetchCandidates(db, condition);
-        scoreEmbeddings(db, model, query, found, stop);
-        return found;
-    });
+    struct Running {
+        std::atomic<int>& count;
+        const bool alone = ++count == 1;
+        ~Running() { --count; }
+    } running{visualSearches_};
+    const unsigned threads = !running.alone ? 1u
+                             : visualSearchThreads_ > 0 ? visualSearchThreads_
+                                                         : std::max(1u, std::thread::hardware_concurrency());
 
-    std::vector<SearchHit> hits;
-    for (auto& [id, candidate] : candidates)
-        if (candidate.bestFrame)
-            hits.push_back(SearchHit{std::move(candidate.clip), std::move(candidate.bestFrame), candidate.bestScore});
-    std::sort(hits.begin(), hits.end(), [](const SearchHit& a, const SearchHit& b) {
-        return *a.score != *b.score ? *a.score > *b.score : a.clip.id < b.clip.id;
-    });
+    return read([&](Connection& db) {
+        Candidates candidates = fetchCandidates(db, condition);
+        const std::int64_t version = readEmbeddingVersion(db);
+        if (const auto file = mappedEmbeddingFile(model, version)) {
+            scoreFile(*file, query, candidates, threads, stop);
+        } else {
+            std::optional<EmbeddingFile::Writer> writer;
+            try {
+                writer.emplace(embeddingFileURL(model));
+            } catch (const std::filesystem::filesystem_error&) {
+                // Ranked from the catalogue alone; a later ranking tries the file again.
+            }
+            scoreCatalogue(db, model, query, candidates, writer, stop);
+            if (writer) {
+                try {
+                    writer->commit(version);
+                    keepEmbeddingFile(model, version);
+                } catch (const std::filesystem::filesystem_error&) {
+                }
+            }
+        }
 
-    const auto skipped = static_cast<std::size_t>(std::min<std::int64_t>(clampedSearchOffset(offset),
-                                                                         static_cast<std::int64_t>(hits.size())));
-    const auto kept = std::min(hits.size() - skipped, static_cast<std::size_t>(clampedSearchLimit(limit)));
-    return {std::make_move_iterator(hits.begin() + static_cast<std::ptrdiff_t>(skipped)),
-            std::make_move_iterator(hits.begin() + static_cast<std::ptrdiff_t>(skipped + kept))};
+        std::vector<RankedClip> ranked;
+        for (const auto& [id, candidate] : candidates)
+            if (candidate.best.at != Best::kNone)
+                ranked.push_back({&id, &candidate});
+        const auto skipped = static_cast<std::size_t>(
+            std::min<std::int64_t>(clampedSearchOffset(offset), static_cast<std::int64_t>(ranked.size())));
+        const auto kept = std::min(ranked.size() - skipped, static_cast<std::size_t>(clampedSearchLimit(limit)));
+        const auto pageEnd = ranked.begin() + static_cast<std::ptrdiff_t>(skipped + kept);
+        std::partial_sort(ranked.begin(), pageEnd, ranked.end(), [](const RankedClip& a, const RankedClip& b) {
+            return a.candidate->best.score != b.candidate->best.score ? a.candidate->best.score > b.candidate->best.score
+                                                                      : *a.id < *b.id;
+        });
+
+        // Records for the returned page only.
+        std::vector<SearchHit> hits;
+        for (auto item = ranked.begin() + static_cast<std::ptrdiff_t>(skipped); item != pageEnd; ++item)
+            hits.push_back({*db.fetchOne(clipQuery("a.id=?"), readClip, *item->id),
+                            db.fetchOne("SELECT * FROM frames WHERE id=?", readPreviewFrame, item->candidate->frameID),
+                            item->candidate->best.score});
+        return hits;
+    });
+}
+
+void Catalogue::refreshEmbeddingFile(const std::string& model, std::stop_token stop) const
+{
+    read([&](Connection& db) {
+        const std::int64_t version = readEmbeddingVersion(db);
+        if (mappedEmbeddingFile(model, version))
+            return;
+        std::optional<EmbeddingFile::Writer> writer(std::in_place, embeddingFileURL(model));
+        // No candidates: nothing is scored, every row is written.
+        static const std::array<float, kEmbeddingDimensions> kUnusedQuery{};
+        Candidates none;
+        scoreCatalogue(db, model, kUnusedQuery, none, writer, stop);
+        if (writer) {
+            writer->commit(version);
+            keepEmbeddingFile(model, version);
+        }
+    });
 }
 
 } // namespace quorv

@@ -1,23 +1,25 @@
 // Metadata search and its count: the clip select list under the shared condition, paged in
-// SQL. Both bind the same condition, so the count is the size of the set the pages cover.
+// SQL. Both bind the same condition (the index chosen for the same words in the same read),
+// so the count is the size of the set the pages cover.
 #include "QuorvCore/Catalogue/Catalogue.h"
 
 #include "QuorvCore/Catalogue/Database/CatalogueAccess.h"
 #include "QuorvCore/Catalogue/Database/ClipSelect.h"
 #include "QuorvCore/Catalogue/Database/RecordRows.h"
 #include "QuorvCore/Catalogue/Database/SearchStatements.h"
+#include "QuorvCore/Catalogue/Database/SearchWordIndex.h"
 
 namespace quorv {
 
 std::vector<Clip> Catalogue::search(std::string_view query, const SearchFilters& filters, bool newestFirst,
                                     std::int64_t limit, std::int64_t offset) const
 {
-    const SearchCondition condition = conditions(filters, query);
-    const std::string sql = clipQuery(condition.text + " ORDER BY " +
-                                      (newestFirst ? "COALESCE(a.captured,a.modified) DESC,a.id"
-                                                   : "a.relativePath COLLATE NOCASE,a.id") +
-                                      " LIMIT ? OFFSET ?");
     return read([&](Connection& db) {
+        const SearchCondition condition = conditions(filters, query, indexedWords(db, searchWords(query)));
+        const std::string sql = clipQuery(condition.text + " ORDER BY " +
+                                          (newestFirst ? "COALESCE(a.captured,a.modified) DESC,a.id"
+                                                       : "a.relativePath COLLATE NOCASE,a.id") +
+                                          " LIMIT ? OFFSET ?");
         Statement statement = db.prepare(sql);
         const int next = bindSearchArguments(statement, condition.arguments);
         statement.bind(next, clampedSearchLimit(limit));
@@ -31,9 +33,9 @@ std::vector<Clip> Catalogue::search(std::string_view query, const SearchFilters&
 
 std::int64_t Catalogue::searchCount(std::string_view query, const SearchFilters& filters) const
 {
-    const SearchCondition condition = conditions(filters, query);
-    const std::string sql = std::string(kSearchCountHead) + condition.text;
     return read([&](Connection& db) {
+        const SearchCondition condition = conditions(filters, query, indexedWords(db, searchWords(query)));
+        const std::string sql = std::string(kSearchCountHead) + condition.text;
         Statement statement = db.prepare(sql);
         bindSearchArguments(statement, condition.arguments);
         return statement.step() ? statement.row().at<std::int64_t>(0).value_or(0) : std::int64_t{0};

@@ -166,6 +166,7 @@ void RetrievalService::prepareVisual(const ProgressCallback& update, std::stop_t
             advance();
         }
     }
+    catalogue_.refreshEmbeddingFile(model, stop);
     update(progress);
 }
 

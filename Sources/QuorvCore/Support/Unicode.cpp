@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
+#include <unicode/uversion.h>
 
 #include <memory>
 #include <stdexcept>
@@ -83,6 +84,19 @@ std::string foldText(std::string_view text)
     if (U_FAILURE(status))
         throw std::runtime_error("ICU normalization failed");
     return toUTF8(composed);
+}
+
+std::string foldVersion()
+{
+    UVersionInfo icu;
+    UVersionInfo unicode;
+    u_getVersion(icu);
+    u_getUnicodeVersion(unicode);
+    char icuText[U_MAX_VERSION_STRING_LENGTH];
+    char unicodeText[U_MAX_VERSION_STRING_LENGTH];
+    u_versionToString(icu, icuText);
+    u_versionToString(unicode, unicodeText);
+    return std::string("icu ") + icuText + " unicode " + unicodeText;
 }
 
 std::string toNFC(std::string_view text)

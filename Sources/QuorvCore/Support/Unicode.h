@@ -14,6 +14,10 @@ namespace quorv {
 // quorv_fold and the stored search text, so both always agree.
 std::string foldText(std::string_view text);
 
+// Names the fold's behaviour: the ICU and Unicode versions it runs on. Text folded and
+// stored under another version may fold differently now.
+std::string foldVersion();
+
 // The NFC form of the text (invalid sequences become U+FFFD).
 std::string toNFC(std::string_view text);
 

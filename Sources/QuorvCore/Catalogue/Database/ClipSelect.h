@@ -2,7 +2,7 @@
 // is the asset row joined with its job and its root (an asset lacking either is never a
 // clip), plus the derived status ("removed", then "missing" when the file or its root is
 // unavailable, else the job state), the job's error and the cover still (the still whose
-// ordinal is nearest 5).
+// ordinal is nearest 5, the lower of two equally near).
 #pragma once
 
 #include <string>

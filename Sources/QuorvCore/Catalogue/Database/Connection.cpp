@@ -61,7 +61,9 @@ Connection::Connection(const std::filesystem::path& file, std::chrono::milliseco
     try {
         sqlite3_extended_result_codes(db_, 1);
         checkSqlite(sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count())), db_);
-        checkSqlite(sqlite3_create_function_v2(db_, "quorv_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        // Innocuous: the search triggers and views of the schema call it.
+        checkSqlite(sqlite3_create_function_v2(db_, "quorv_fold", 1,
+                                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                                quorvFold, nullptr, nullptr, nullptr),
                     db_);
         // Reading the schema here makes a file that is not a database fail at opening.

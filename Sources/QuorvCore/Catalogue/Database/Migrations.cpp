@@ -34,9 +34,20 @@
 //                    the creative library; members and shots cascade with their owner, a
 //                    deleted clip leaves its shots as open spaces, deleted collections and
 //                    shotlists clear the references to them.
-//   library_state    exactly one row (id 1): generation, the change counter.
+//   library_state    exactly one row (id 1): generation, the change counter; embeddingVersion.
 //   cache_cleanup    storage-relative cache paths queued for deletion.
 //   shotlist_requests  agents' idempotency keys with the fingerprint of their proposal.
+//   search_folds     per clip, the folded text its search words are looked for in: its path,
+//                    a space and its current revision's search text, folded as one string
+//                    (the view clip_fold_text computes it; triggers on assets and details
+//                    keep it current in the transaction of every change); search_index, its
+//                    trigram index (FTS5, external content, kept by triggers on
+//                    search_folds), and search_index_terms, that index's term statistics.
+//   search_fold_state  exactly one row once opened (id 1): the fold version the stored folds
+//                    were made with.
+//   library_state.embeddingVersion  moved by triggers on every change to embeddings, stills
+//                    and clip revisions (and nothing else): the embedding files beside the
+//                    catalogue carry the value they were written at.
 #include "QuorvCore/Catalogue/Database/Migrations.h"
 
 #include "QuorvCore/Catalogue/Database/Connection.h"
@@ -55,7 +66,7 @@ struct Migration {
     std::string_view script;
 };
 
-constexpr std::array<Migration, 6> kMigrations{{
+constexpr std::array<Migration, 7> kMigrations{{
     {"visual-library-v1",
      "CREATE TABLE roots(id TEXT PRIMARY KEY, path TEXT NOT NULL UNIQUE, name TEXT NOT NULL, bookmark BLOB, "
      "available BOOLEAN NOT NULL DEFAULT 1);\n"
@@ -120,6 +131,54 @@ constexpr std::array<Migration, 6> kMigrations{{
     {"agent-shotlists-v6",
      "CREATE TABLE shotlist_requests(key TEXT PRIMARY KEY,fingerprint TEXT NOT NULL,shotlistID TEXT NOT NULL "
      "REFERENCES shotlists(id) ON DELETE CASCADE)"},
+    {"fast-search-v7",
+     "CREATE VIEW clip_fold_text AS SELECT a.id AS assetID, quorv_fold(a.relativePath || ' ' || COALESCE((SELECT "
+     "d.searchText FROM details d WHERE d.assetID=a.id AND d.revision=a.revision),'')) AS folded FROM assets a;\n"
+     "CREATE TABLE search_folds(id INTEGER PRIMARY KEY, assetID TEXT NOT NULL UNIQUE REFERENCES assets(id) ON DELETE "
+     "CASCADE, folded TEXT NOT NULL);\n"
+     "CREATE VIRTUAL TABLE search_index USING fts5(folded, content='search_folds', content_rowid='id', "
+     "tokenize='trigram case_sensitive 1');\n"
+     "CREATE VIRTUAL TABLE search_index_terms USING fts5vocab(search_index, 'row');\n"
+     "CREATE TABLE search_fold_state(id INTEGER PRIMARY KEY CHECK(id=1), version TEXT NOT NULL);\n"
+     "CREATE TRIGGER search_folds_inserted AFTER INSERT ON search_folds BEGIN "
+     "INSERT INTO search_index(rowid,folded) VALUES(new.id,new.folded); END;\n"
+     "CREATE TRIGGER search_folds_deleted AFTER DELETE ON search_folds BEGIN "
+     "INSERT INTO search_index(search_index,rowid,folded) VALUES('delete',old.id,old.folded); END;\n"
+     "CREATE TRIGGER search_folds_updated AFTER UPDATE OF folded ON search_folds WHEN old.folded IS NOT new.folded "
+     "BEGIN "
+     "INSERT INTO search_index(search_index,rowid,folded) VALUES('delete',old.id,old.folded); "
+     "INSERT INTO search_index(rowid,folded) VALUES(new.id,new.folded); END;\n"
+     "CREATE TRIGGER assets_fold_inserted AFTER INSERT ON assets BEGIN "
+     "INSERT INTO search_folds(assetID,folded) SELECT assetID,folded FROM clip_fold_text WHERE assetID=new.id; END;\n"
+     "CREATE TRIGGER assets_fold_updated AFTER UPDATE OF relativePath,revision ON assets "
+     "WHEN old.relativePath IS NOT new.relativePath OR old.revision IS NOT new.revision BEGIN "
+     "UPDATE search_folds SET folded=(SELECT folded FROM clip_fold_text WHERE assetID=new.id) WHERE assetID=new.id; "
+     "END;\n"
+     "CREATE TRIGGER details_fold_inserted AFTER INSERT ON details BEGIN "
+     "UPDATE search_folds SET folded=(SELECT folded FROM clip_fold_text WHERE assetID=new.assetID) "
+     "WHERE assetID=new.assetID; END;\n"
+     "CREATE TRIGGER details_fold_updated AFTER UPDATE ON details BEGIN "
+     "UPDATE search_folds SET folded=(SELECT v.folded FROM clip_fold_text v WHERE v.assetID=search_folds.assetID) "
+     "WHERE assetID IN (old.assetID,new.assetID); END;\n"
+     "CREATE TRIGGER details_fold_deleted AFTER DELETE ON details BEGIN "
+     "UPDATE search_folds SET folded=(SELECT folded FROM clip_fold_text WHERE assetID=old.assetID) "
+     "WHERE assetID=old.assetID; END;\n"
+     "INSERT INTO search_folds(assetID,folded) SELECT assetID,folded FROM clip_fold_text;\n"
+     "ALTER TABLE library_state ADD COLUMN embeddingVersion INTEGER NOT NULL DEFAULT 0;\n"
+     "CREATE TRIGGER embeddings_version_inserted AFTER INSERT ON embeddings BEGIN "
+     "UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END;\n"
+     "CREATE TRIGGER embeddings_version_updated AFTER UPDATE ON embeddings BEGIN "
+     "UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END;\n"
+     "CREATE TRIGGER embeddings_version_deleted AFTER DELETE ON embeddings BEGIN "
+     "UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END;\n"
+     "CREATE TRIGGER frames_version_inserted AFTER INSERT ON frames BEGIN "
+     "UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END;\n"
+     "CREATE TRIGGER frames_version_updated AFTER UPDATE ON frames BEGIN "
+     "UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END;\n"
+     "CREATE TRIGGER frames_version_deleted AFTER DELETE ON frames BEGIN "
+     "UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END;\n"
+     "CREATE TRIGGER assets_version_updated AFTER UPDATE OF revision ON assets WHEN old.revision IS NOT new.revision "
+     "BEGIN UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END"},
 }};
 
 bool isRecorded(Connection& writer, std::string_view identifier)

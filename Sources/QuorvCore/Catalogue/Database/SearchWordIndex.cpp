@@ -1,0 +1,89 @@
+#include "QuorvCore/Catalogue/Database/SearchWordIndex.h"
+
+#include "QuorvCore/Catalogue/Database/Connection.h"
+#include "QuorvCore/Support/Unicode.h"
+
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace quorv {
+
+namespace {
+
+// The index cuts words into trigrams of characters; a shorter word cannot be looked up.
+constexpr std::size_t kTrigram = 3;
+
+// The byte offsets at which the word's characters start, and its length last.
+std::vector<std::size_t> characterStarts(std::string_view word)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(word.data());
+    const auto length = static_cast<std::int32_t>(word.size());
+    std::vector<std::size_t> starts;
+    for (std::int32_t i = 0; i < length;) {
+        starts.push_back(static_cast<std::size_t>(i));
+        U8_FWD_1(bytes, i, length);
+    }
+    starts.push_back(word.size());
+    return starts;
+}
+
+// The fewest clips holding any one trigram of the word: at least as many as hold the word.
+std::int64_t fewestHolding(Connection& db, std::string_view word, const std::vector<std::size_t>& starts)
+{
+    std::int64_t fewest = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t i = 0; i + kTrigram < starts.size(); ++i) {
+        const std::string trigram(word.substr(starts[i], starts[i + kTrigram] - starts[i]));
+        fewest = std::min(fewest, db.queryValue<std::int64_t>("SELECT doc FROM search_index_terms WHERE term=?",
+                                                              trigram)
+                                      .value_or(0));
+    }
+    return fewest;
+}
+
+} // namespace
+
+void refreshSearchFolds(Connection& db)
+{
+    const std::string version = foldVersion();
+    const auto stored = db.queryValue<std::string>("SELECT version FROM search_fold_state WHERE id=1");
+    if (stored == version)
+        return;
+    // No version yet: the migration has just filled the folds with this program's fold.
+    if (stored)
+        db.execute("UPDATE search_folds SET folded=(SELECT v.folded FROM clip_fold_text v WHERE "
+                   "v.assetID=search_folds.assetID)");
+    db.execute("INSERT OR REPLACE INTO search_fold_state(id,version) VALUES(1,?)", version);
+}
+
+std::set<std::string> indexedWords(Connection& db, const std::vector<std::string>& words)
+{
+    std::set<std::string> indexed;
+    std::int64_t clips = -1;
+    for (const std::string& word : words) {
+        const std::vector<std::size_t> starts = characterStarts(word);
+        if (starts.size() <= kTrigram || word.find('\0') != std::string::npos || indexed.contains(word))
+            continue;
+        if (clips < 0)
+            clips = db.queryValue<std::int64_t>("SELECT COUNT(*) FROM search_folds").value_or(0);
+        if (fewestHolding(db, word, starts) * 2 <= clips)
+            indexed.insert(word);
+    }
+    return indexed;
+}
+
+std::string indexPhrase(std::string_view word)
+{
+    std::string phrase = "\"";
+    for (const char c : word) {
+        if (c == '"')
+            phrase += '"';
+        phrase += c;
+    }
+    phrase += '"';
+    return phrase;
+}
+
+} // namespace quorv

@@ -1,0 +1,28 @@
+// The folded text the search words are looked for in, stored per clip, and its trigram index:
+// keeping the stored folds made by the fold this program runs, and choosing the query words
+// the index narrows. Internal: included only by the core's Catalogue*.cpp files.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorv {
+
+class Connection;
+
+// Inside a write at opening, after the migrations: refills the stored folds (and so the
+// index) when they were made by another fold version than this program's, and records it.
+void refreshSearchFolds(Connection& db);
+
+// The words worth answering from the index: three characters or more, and each of their
+// trigrams held by at most half of the clips according to the index's term statistics (a
+// word in most clips is found faster by the plain scan). The word's exact condition follows
+// either way, so this choice changes speed only.
+std::set<std::string> indexedWords(Connection& db, const std::vector<std::string>& words);
+
+// The word as one FTS5 string: in double quotes, each quote doubled, never query syntax.
+std::string indexPhrase(std::string_view word);
+
+} // namespace quorv
