@@ -9,8 +9,7 @@
 //     over the same vectors in memory as the physical floor;
 //   - the ranking on all cores and on one, and right after the embeddings changed (reading
 //     the catalogue and writing the embedding file anew);
-//   - the library snapshot, the anonymous resident memory at the end, and the catalogue's
-//     size by part.
+//   - the library snapshot, and the catalogue's size by part.
 #include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Catalogue/Database/CatalogueAccess.h"
 #include "QuorvCore/Catalogue/SearchCondition.h"
@@ -19,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -132,23 +130,6 @@ void librarySnapshot(benchmark::State& state)
         benchmark::DoNotOptimize(library.catalogue().snapshot());
 }
 
-// Anonymous resident memory (RssAnon, MB) after everything above, and the part of it that is
-// this program's own copy of the vectors (for the bounds); the mapped embedding file counts
-// as file pages, not here.
-void residentAnonymousMemory(benchmark::State& state)
-{
-    auto& library = shared();
-    state.counters["keptVectorsMB"] = static_cast<double>(library.vectors().capacity() * sizeof(float)) / (1 << 20);
-    double megabytes = 0;
-    for (auto _ : state) {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with("RssAnon:"))
-                megabytes = std::stod(line.substr(8)) / 1024;
-    }
-    state.counters["RssAnonMB"] = megabytes;
-}
-
 // Rankings over the current embedding file (written first, as visual preparation leaves
 // it), on all cores and on one.
 void visualSearchPage(benchmark::State& state)
@@ -258,6 +239,5 @@ BENCHMARK(visualSearchRewritingFile)->Iterations(2)->Unit(benchmark::kMillisecon
 BENCHMARK(visualBoundVectorScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(visualFloorInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(librarySnapshot)->Unit(benchmark::kMillisecond);
-BENCHMARK(residentAnonymousMemory)->Iterations(1);
 BENCHMARK(catalogueSize)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

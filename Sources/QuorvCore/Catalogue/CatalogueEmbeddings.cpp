@@ -130,7 +130,7 @@ std::string_view textOf(std::span<const std::uint8_t> bytes)
 
 Candidates fetchCandidates(Connection& db, const SearchCondition& condition)
 {
-    Statement statement = db.prepare(std::string(kSearchIDsHead) + condition.text);
+    Statement statement = db.prepare(std::string(kSearchRevisionsHead) + condition.text);
     bindSearchArguments(statement, condition.arguments);
     Candidates candidates;
     while (statement.step()) {

@@ -16,10 +16,12 @@ std::vector<Clip> Catalogue::search(std::string_view query, const SearchFilters&
 {
     return read([&](Connection& db) {
         const SearchCondition condition = conditions(filters, query, indexedWords(db, searchWords(query)));
-        const std::string sql = clipQuery(condition.text + " ORDER BY " +
-                                          (newestFirst ? "COALESCE(a.captured,a.modified) DESC,a.id"
-                                                       : "a.relativePath COLLATE NOCASE,a.id") +
-                                          " LIMIT ? OFFSET ?");
+        // The page's ids first, so the clip columns (the cover look-up among them) are read
+        // for the page only, not for every match the sort goes through.
+        const std::string order = newestFirst ? " ORDER BY COALESCE(a.captured,a.modified) DESC,a.id"
+                                              : " ORDER BY a.relativePath COLLATE NOCASE,a.id";
+        const std::string sql = clipQuery("a.id IN (" + std::string(kSearchIDsHead) + condition.text + order +
+                                          " LIMIT ? OFFSET ?)" + order);
         Statement statement = db.prepare(sql);
         const int next = bindSearchArguments(statement, condition.arguments);
         statement.bind(next, clampedSearchLimit(limit));

@@ -15,8 +15,11 @@ namespace quorv {
 inline constexpr std::string_view kSearchCountHead =
     "SELECT COUNT(*) FROM assets a JOIN jobs j ON j.assetID=a.id JOIN roots r ON r.id=a.rootID WHERE ";
 
-// The head of a read of the ids and revisions of the clips a condition selects.
+// The heads of reads of the ids, and of the ids and revisions, of the clips a condition
+// selects.
 inline constexpr std::string_view kSearchIDsHead =
+    "SELECT a.id FROM assets a JOIN jobs j ON j.assetID=a.id JOIN roots r ON r.id=a.rootID WHERE ";
+inline constexpr std::string_view kSearchRevisionsHead =
     "SELECT a.id,a.revision FROM assets a JOIN jobs j ON j.assetID=a.id JOIN roots r ON r.id=a.rootID WHERE ";
 
 // Binds the arguments to positions 1, 2, ... and returns the next free position.

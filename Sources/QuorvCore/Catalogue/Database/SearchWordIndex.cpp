@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace quorv {
 
@@ -60,18 +61,23 @@ void refreshSearchFolds(Connection& db)
 
 std::set<std::string> indexedWords(Connection& db, const std::vector<std::string>& words)
 {
-    std::set<std::string> indexed;
-    std::int64_t clips = -1;
+    // The index answers a word by reading every trigram's list of clips, so one narrowing
+    // word is enough: the exact comparisons of the others then read only the rows it left.
+    std::optional<std::string> narrowest;
+    std::int64_t fewest = 0;
     for (const std::string& word : words) {
         const std::vector<std::size_t> starts = characterStarts(word);
-        if (starts.size() <= kTrigram || word.find('\0') != std::string::npos || indexed.contains(word))
+        if (starts.size() <= kTrigram || word.find('\0') != std::string::npos)
             continue;
-        if (clips < 0)
-            clips = db.queryValue<std::int64_t>("SELECT COUNT(*) FROM search_folds").value_or(0);
-        if (fewestHolding(db, word, starts) * 2 <= clips)
-            indexed.insert(word);
+        const std::int64_t holding = fewestHolding(db, word, starts);
+        if (!narrowest || holding < fewest) {
+            narrowest = word;
+            fewest = holding;
+        }
     }
-    return indexed;
+    if (!narrowest || fewest * 2 > db.queryValue<std::int64_t>("SELECT COUNT(*) FROM search_folds").value_or(0))
+        return {};
+    return {*narrowest};
 }
 
 std::string indexPhrase(std::string_view word)

@@ -16,10 +16,10 @@ class Connection;
 // index) when they were made by another fold version than this program's, and records it.
 void refreshSearchFolds(Connection& db);
 
-// The words worth answering from the index: three characters or more, and each of their
-// trigrams held by at most half of the clips according to the index's term statistics (a
-// word in most clips is found faster by the plain scan). The word's exact condition follows
-// either way, so this choice changes speed only.
+// The word worth answering from the index, if any: of the words of three characters or
+// more, the one whose rarest trigram the fewest clips hold (the index's term statistics),
+// when at most half of the clips hold it (a word in most clips is found faster by the plain
+// scan). Every word's exact condition follows either way, so this choice changes speed only.
 std::set<std::string> indexedWords(Connection& db, const std::vector<std::string>& words);
 
 // The word as one FTS5 string: in double quotes, each quote doubled, never query syntax.
