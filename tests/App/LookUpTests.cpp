@@ -122,7 +122,7 @@ void LookUpTests::sleepPausesAndWakeResumes()
     CountedProbes counted;
     AppModelOptions options = lookUpOptions(library->storage(), counted);
     options.engine.claimReported = [&](const Clip&) {
-        QMetaObject::invokeMethod(qApp, [&claimed] { claimed = true; });
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&claimed] { claimed = true; });
         if (holding)
             gate.waitFor();
     };

@@ -80,7 +80,7 @@ void RunTests::pauseThenStartWaitsForTheCancelledRun()
     bool claimed = false;
     auto claimReported = options.engine.claimReported;
     options.engine.claimReported = [&, claimReported](const Clip& clip) {
-        QMetaObject::invokeMethod(qApp, [&claimed] { claimed = true; });
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&claimed] { claimed = true; });
         claimReported(clip);
     };
     test::ModelFixture fixture(std::move(options));
