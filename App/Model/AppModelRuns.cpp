@@ -50,6 +50,10 @@ void AppModel::startIndexing(bool discover)
 
 void AppModel::finishRun(TaskOutcome<std::monostate> outcome)
 {
+    if (quitting_) {
+        indexingTask_.reset();
+        return;
+    }
     try {
         outcome.value();
         if (!progress_.scanWarnings.empty())

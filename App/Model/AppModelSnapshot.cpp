@@ -36,10 +36,18 @@ void AppModel::reload(std::function<void()> then)
     tasks_.start(
         this, [&catalogue](std::stop_token) { return AppliedSnapshot(catalogue.snapshot()); },
         [this, then = std::move(then)](TaskOutcome<AppliedSnapshot> outcome) {
+            if (quitting_)
+                return;
             try {
-                adopt(std::move(outcome.value()));
-                refreshOrganization();
-                refreshSearch();
+                AppliedSnapshot& next = outcome.value();
+                // The search and the organisation read the catalogue: while its counter
+                // stands still, what they show is still current.
+                const bool moved = next.generation() != snapshot_.generation();
+                adopt(std::move(next));
+                if (moved) {
+                    refreshOrganization();
+                    refreshSearch();
+                }
             } catch (const std::exception& error) {
                 setMessage(QString::fromUtf8(error.what()));
             }
@@ -50,6 +58,9 @@ void AppModel::reload(std::function<void()> then)
 
 void AppModel::receive(AppliedSnapshot next, IndexProgress progress)
 {
+    // A run's last report or a look-up can still be queued when the application quits.
+    if (quitting_)
+        return;
     if (next.generation() < snapshot_.generation()) {
         setProgress(std::move(progress));
         return;

@@ -9,6 +9,7 @@
 #include "TestSupport/TempDir.h"
 
 #include <QtTest>
+#include <sqlite3.h>
 
 #include <mutex>
 
@@ -75,14 +76,27 @@ SearchFilters panel(std::optional<std::string> rootID, std::string codec)
     return filters;
 }
 
-// Shows the snapshot with a row for the folder "folder" of the first source (the generated
-// library's scan records none); returns its id.
-std::string showFolderRow(AppModel& model)
+// Records the folder "folder" of the library's source (the generated library's scan records
+// none) before the model opens the catalogue, so that every snapshot the model reads, the
+// start-up's late reloads included, has its row. Returns the row's id.
+std::string recordFolderRow(const test::LibraryCopy& library)
 {
-    LibrarySnapshot snapshot = model.snapshot().snapshot();
-    const std::string rootID = snapshot.roots.at(0).id;
-    snapshot.directories.push_back(LibraryDirectory{rootID + ":folder", rootID, "folder", "folder"});
-    model.receive(AppliedSnapshot(std::move(snapshot)), model.progress());
+    sqlite3* db = nullptr;
+    std::string rootID;
+    if (sqlite3_open((library.storage() / "catalogue.sqlite").c_str(), &db) == SQLITE_OK) {
+        sqlite3_exec(db,
+                     "INSERT INTO directories(id, rootID, relativePath, name) "
+                     "SELECT id || ':folder', id, 'folder', 'folder' FROM roots",
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db, "SELECT rootID FROM directories WHERE relativePath='folder'",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) = values[0];
+                return 0;
+            },
+            &rootID, nullptr);
+    }
+    sqlite3_close(db);
     return rootID + ":folder";
 }
 
@@ -193,12 +207,12 @@ void SearchStateTests::sidebarSelectionMergesOnlyWithoutText()
     QFETCH(bool, issues);
     QFETCH(bool, merged);
     test::LibraryCopy library;
+    const std::string directoryID = recordFolderRow(library);
     SearchLog log;
     test::ModelFixture fixture(searchOptions(library.storage(), log, std::chrono::milliseconds(20)));
     AppModel& model = fixture.model();
     QVERIFY(settle(fixture, log));
     const LibraryRoot root = model.snapshot().snapshot().roots.at(0);
-    const std::string directoryID = showFolderRow(model);
 
     // The filter panel names another source and a codec; the sidebar selects a folder.
     model.setFilters(panel("another source", "h264"));
@@ -266,6 +280,7 @@ void SearchStateTests::headingAndSubtitle()
     QFETCH(QString, title);
     QFETCH(QString, subtitle);
     test::LibraryCopy library;
+    recordFolderRow(library);
     test::TempDir empty;
     SearchLog log;
     test::ModelFixture fixture(searchOptions(state == QStringLiteral("no sources") ? empty / "Storage" : library.storage(),
@@ -274,8 +289,6 @@ void SearchStateTests::headingAndSubtitle()
     QVERIFY(settle(fixture, log));
     const LibrarySnapshot shown = model.snapshot().snapshot();
     const QString rootID = shown.roots.empty() ? QString() : QString::fromStdString(shown.roots[0].id);
-    if (!shown.roots.empty())
-        showFolderRow(model);
     QSignalSpy titleChanges(&model, &AppModel::titleChanged);
 
     if (state == QStringLiteral("blank text"))

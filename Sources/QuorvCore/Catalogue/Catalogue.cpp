@@ -38,7 +38,8 @@ Catalogue::Catalogue(std::filesystem::path storageURL, CatalogueOptions options)
         applyMigrations(writer);
         ensureReadIndexes(writer);
     });
-    pool_->write(refreshSearchFolds);
+    if (!read(searchFoldsCurrent))
+        pool_->write(refreshSearchFolds);
     cleanRevokedCaches();
     removeUnnamedShotStills(storageURL_, read([](Connection& db) {
         const std::vector<std::string> paths = db.fetchAll(

@@ -46,6 +46,11 @@ std::int64_t fewestHolding(Connection& db, std::string_view word, const std::vec
 
 } // namespace
 
+bool searchFoldsCurrent(Connection& db)
+{
+    return db.queryValue<std::string>("SELECT version FROM search_fold_state WHERE id=1") == foldVersion();
+}
+
 void refreshSearchFolds(Connection& db)
 {
     const std::string version = foldVersion();

@@ -12,6 +12,10 @@ namespace quorv {
 
 class Connection;
 
+// The stored folds were made by the fold this program runs. Read first at opening, so that
+// a catalogue whose write lock another program holds still opens when nothing is to refill.
+bool searchFoldsCurrent(Connection& db);
+
 // Inside a write at opening, after the migrations: refills the stored folds (and so the
 // index) when they were made by another fold version than this program's, and records it.
 void refreshSearchFolds(Connection& db);
