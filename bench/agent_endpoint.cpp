@@ -9,6 +9,7 @@
 //   bench_agent_endpoint [seconds=5]
 #include "AgentServices.h"
 #include "EndpointPort.h"
+#include "Support/EndpointClient.h"
 #include "TestSupport/GeneratedLibrary.h"
 
 #include "QuorvCore/Agent/LocalMCPServer.h"
@@ -26,45 +27,14 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using quorv::bench::endpointRequest;
+using quorv::bench::exchange;
 
 constexpr int kClients = 8;
-
-std::string request(const std::string& body)
-{
-    return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-           "Accept: application/json, text/event-stream\r\nMCP-Protocol-Version: 2025-06-18\r\nContent-Length: "
-        + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-// One exchange on a new connection; the reply's status, 0 when the exchange failed.
-int exchange(int port, const std::string& bytes)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int status = 0;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
-        std::string reply;
-        char buffer[65536];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-            reply.append(buffer, static_cast<std::size_t>(n));
-        if (reply.size() > 12 && reply.starts_with("HTTP/1.1 "))
-            status = std::stoi(reply.substr(9, 3));
-    }
-    ::close(fd);
-    return status;
-}
 
 int threadCount()
 {
@@ -99,8 +69,8 @@ long searchLoad(double seconds)
                 const std::string body = fmt::format(
                     R"({{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{{"name":"search_library","arguments":{{"query":"{}","mode":"visual"}}}}}})",
                     queries[i % 4]);
-                const std::string bytes = request(body);
-                if (exchange(port, bytes) != 200)
+                const std::string bytes = endpointRequest(body);
+                if (exchange(port, bytes).status != 200)
                     ++failed;
             }
         });
@@ -127,8 +97,8 @@ int main(int argc, char** argv)
     const int port = quorv::test::startOnFreePort(server);
 
     const std::string requests[] = {
-        request(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"),
-        request(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"library_stats","arguments":{}}})"),
+        endpointRequest(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"),
+        endpointRequest(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"library_stats","arguments":{}}})"),
     };
     std::atomic<long> busy = 0;
     std::atomic<long> failed = 0;
@@ -140,7 +110,7 @@ int main(int argc, char** argv)
         clients.emplace_back([&, client] {
             for (std::size_t i = client; Clock::now() < end; ++i) {
                 const auto before = Clock::now();
-                const int status = exchange(port, requests[i % 2]);
+                const int status = exchange(port, requests[i % 2]).status;
                 latencies[client].push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
                 if (status == 429)
                     ++busy;
@@ -158,13 +128,11 @@ int main(int argc, char** argv)
     for (const auto& list : latencies)
         all.insert(all.end(), list.begin(), list.end());
     std::sort(all.begin(), all.end());
-    const auto percentile = [&](double p) {
-        return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(p * all.size()))];
-    };
+    using quorv::bench::percentile;
     std::printf("%d clients, %.1f s: %zu requests, %.0f requests/s\n", kClients, elapsed, all.size(),
                 all.size() / elapsed);
-    std::printf("latency ms: p50 %.3f  p90 %.3f  p99 %.3f  max %.3f\n", percentile(0.50), percentile(0.90),
-                percentile(0.99), all.empty() ? 0.0 : all.back());
+    std::printf("latency ms: p50 %.3f  p90 %.3f  p99 %.3f  max %.3f\n", percentile(all, 0.50), percentile(all, 0.90),
+                percentile(all, 0.99), all.empty() ? 0.0 : all.back());
     std::printf("429 replies: %ld   other failures: %ld\n", busy.load(), failed.load());
     const long searchFailures = searchLoad(seconds);
     if (searchFailures > 0)
