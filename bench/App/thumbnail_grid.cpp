@@ -204,10 +204,9 @@ int main(int argc, char* argv[])
         grid->setParentItem(window.contentItem());
         window.show();
 
-        for (const double speed : {1600.0, 25600.0}) {
-            const quorv::ThumbnailLoader::Statistics before = loader.statistics();
-            const Run run = scroll(window, *grid, loader, speed, seconds);
-            // Let the queue drain so every request has ended one way or another.
+        // Lets the queue drain so every request has ended one way or another; before a pass
+        // too, so the tiles the window showed first are not counted in it.
+        const auto drain = [&loader] {
             QElapsedTimer draining;
             draining.start();
             while (draining.elapsed() < 10'000) {
@@ -216,6 +215,12 @@ int main(int argc, char* argv[])
                     break;
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             }
+        };
+        for (const double speed : {1600.0, 25600.0}) {
+            drain();
+            const quorv::ThumbnailLoader::Statistics before = loader.statistics();
+            const Run run = scroll(window, *grid, loader, speed, seconds);
+            drain();
             const QByteArray label = QByteArray::number(speed, 'f', 0) + " px/s";
             report(label.constData(), run, before, loader.statistics(), seconds);
         }
