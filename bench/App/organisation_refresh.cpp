@@ -2,7 +2,7 @@
 // scales it) with 50 collections and 200 shotlists of 20 shots, each phase printed:
 //   - the worker's read of a refresh, on this thread;
 //   - the main-thread apply of a refresh (from its first field to its completion);
-//   - recentClips after a new snapshot and when cached;
+//   - recentClips: its one-pass choice over a new snapshot, and the cached value;
 //   - 30 seconds of receive at four a second, each asking for a refresh: how many requests
 //     were made and how many refreshes applied (joined requests share one), the longest
 //     apply, and the longest wait from a request to its apply (under two refresh reads
@@ -10,6 +10,7 @@
 // Run it with QT_QPA_PLATFORM=offscreen.
 #include "App/Model/AppModel.h"
 #include "App/Model/OrganizationRead.h"
+#include "App/Model/RecentClips.h"
 #include "App/Model/ThumbnailLoader.h"
 #include "App/Platform/DesktopServices.h"
 #include "App/Platform/SystemEvents.h"
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -50,8 +53,9 @@ void waitUntil(const std::function<bool()>& done, int limitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// 50 collections of 100 clips each, 200 shotlists of 20 clip shots.
-void organise(quorv::Catalogue& catalogue)
+// 50 collections of 100 clips each, 200 shotlists of 20 clip shots. Only the shots' clips
+// get their still files (a shot copies one), so that the library stays small on disk.
+void organise(quorv::Catalogue& catalogue, const std::filesystem::path& storage)
 {
     const quorv::LibrarySnapshot snapshot = catalogue.snapshot();
     const auto& clips = snapshot.clips;
@@ -64,6 +68,10 @@ void organise(quorv::Catalogue& catalogue)
         const std::string id = catalogue.createShotlist("Shotlist " + std::to_string(shotlist), std::nullopt);
         for (int shot = 0; shot < 20; ++shot) {
             const quorv::Clip& clip = clips[std::size_t(shotlist * 20 + shot) * 7 % clips.size()];
+            for (const quorv::PreviewFrame& still : catalogue.frames(clip.id)) {
+                std::filesystem::create_directories((storage / still.path).parent_path());
+                std::ofstream(storage / still.path) << 'j';
+            }
             catalogue.addShot(id, clip.id, 0, std::min(clip.duration, 1.0), std::nullopt, std::nullopt, "",
                               std::nullopt);
         }
@@ -78,8 +86,8 @@ int main(int argc, char* argv[])
     const int clips = SyntheticCatalogue::defaultClipCount();
     std::printf("Synthetic library: %d clips, 50 collections, 200 shotlists x 20 shots (building...)\n", clips);
     std::fflush(stdout);
-    SyntheticCatalogue library(SyntheticCatalogue::Options{.clips = clips, .folderRows = true, .stillFiles = true});
-    organise(library.catalogue());
+    SyntheticCatalogue library(SyntheticCatalogue::Options{.clips = clips, .folderRows = true});
+    organise(library.catalogue(), library.storage());
     const std::vector<quorv::Clip> recent = library.catalogue().recentClips(8);
     quorv::readOrganization(library.catalogue(), recent);
     print("worker read of a refresh", timed([&] { quorv::readOrganization(library.catalogue(), recent); }),
@@ -128,8 +136,12 @@ int main(int argc, char* argv[])
 
     quorv::LibrarySnapshot changed = model.catalogue().snapshot();
     changed.generation = model.snapshot().generation() + 1;
-    model.receive(quorv::AppliedSnapshot(std::move(changed)), model.progress());
-    print("recentClips after a new snapshot", timed([&] { model.recentClips(); }), "<= 15 ms");
+    // receive computes the recent clips of the new snapshot for its refresh: that first
+    // computation is the one-pass choice over every clip.
+    const double first = timed([&] { model.receive(quorv::AppliedSnapshot(std::move(changed)), model.progress()); });
+    print("receive of a new snapshot, recentClips included", first, "(for reference)");
+    print("recentClips choice over the snapshot",
+          timed([&] { quorv::selectRecentClips(model.snapshot().snapshot().clips); }), "<= 15 ms");
     print("recentClips cached", timed([&] { model.recentClips(); }), "<= 0.05 ms");
     waitUntil([] { return false; }, 2000);
 
