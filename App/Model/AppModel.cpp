@@ -52,6 +52,7 @@ AppModel::AppModel(Options options, SystemEvents& events, DesktopServices& deskt
     searchDebounce_.setSingleShot(true);
     searchDebounce_.setInterval(options_.searchDebounce);
     connect(&searchDebounce_, &QTimer::timeout, this, &AppModel::runSearch);
+    hoverDelay_.setSingleShot(true);
     connectDerivedValues();
     startRecovery();
 }

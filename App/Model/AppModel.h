@@ -16,25 +16,35 @@
 // system events), AppModelVisual.cpp (visual preparation), AppModelShutdown.cpp, and
 // AppModelSearch.cpp (the search and its page size), AppModelShelf.cpp (the values derived
 // from the search and the selection), AppModelViewer.cpp (opening, closing and playing a
-// clip), AppModelRangeInspection.cpp, AppModelLinks.cpp, and AppModelHooks.cpp (what later
-// features fill in).
+// clip), AppModelRangeInspection.cpp, AppModelLinks.cpp, AppModelOrganization.cpp (the
+// organisation data and the values derived from it), AppModelCollections.cpp (collections,
+// favourites, notes, pages), AppModelShotlists.cpp, AppModelShotPayloads.cpp,
+// AppModelHoverPreview.cpp, AppModelDiscovery.cpp and AppModelSequence.cpp. Commands that
+// views and links invoke run one at a time in the command lane (CommandLane.h).
 #pragma once
 
 #include "App/Model/AppModelOptions.h"
 #include "App/Model/AppliedSnapshot.h"
 #include "App/Model/CatalogueWorker.h"
+#include "App/Model/CommandLane.h"
 #include "App/Model/ExactPlayer.h"
 #include "App/Model/FolderRequest.h"
 #include "App/Model/LibraryPage.h"
 #include "App/Model/ModelTask.h"
+#include "App/Model/OrganizationRead.h"
 #include "App/Model/SearchRequest.h"
 #include "App/Model/SourceURLCache.h"
 #include "App/Model/TaskGroup.h"
 #include "App/Model/Values/Clip.h"
+#include "App/Model/Values/DiscoveryIdea.h"
 #include "App/Model/Values/IndexProgress.h"
+#include "App/Model/Values/LibraryCollection.h"
 #include "App/Model/Values/LibrarySnapshot.h"
 #include "App/Model/Values/MCPSettings.h"
 #include "App/Model/Values/PreviewFrame.h"
+#include "App/Model/Values/SearchHit.h"
+#include "App/Model/Values/ShotEntry.h"
+#include "App/Model/Values/Shotlist.h"
 #include "App/Model/Values/SearchFilters.h"
 #include "App/Model/Values/VisualProgress.h"
 #include "QuorvCore/Agent/LocalMCPServer.h"
@@ -138,6 +148,15 @@ class AppModel : public QObject {
     Q_PROPERTY(bool activeSearch READ activeSearch NOTIFY activeSearchChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
+    Q_PROPERTY(QVariantList recentClips READ qmlRecentClips NOTIFY snapshotChanged)
+    Q_PROPERTY(bool archiveHome READ archiveHome NOTIFY archiveHomeChanged)
+    Q_PROPERTY(QVariantList filteredDiscoveries READ qmlFilteredDiscoveries NOTIFY filteredDiscoveriesChanged)
+    Q_PROPERTY(QVariant selectedShotlist READ qmlSelectedShotlist NOTIFY selectedShotlistChanged)
+    Q_PROPERTY(QVariantList currentShots READ qmlCurrentShots NOTIFY currentShotsChanged)
+    Q_PROPERTY(QVariant selectedShot READ qmlSelectedShot NOTIFY selectedShotChanged)
+    Q_PROPERTY(QVariant selectedShotClip READ qmlSelectedShotClip NOTIFY selectedShotClipChanged)
+    Q_PROPERTY(quorv::ExactPlayer* hoverPreviewPlayer READ hoverPreviewPlayer NOTIFY hoverPreviewPlayerChanged)
+    Q_PROPERTY(quorv::ExactPlayer* sequencePlayer READ sequencePlayer NOTIFY sequencePlayerChanged)
 
 public:
     using Options = AppModelOptions;
@@ -334,6 +353,25 @@ public:
     // Seconds over the visible clips.
     double totalDuration() const;
 
+    // ---- Organisation (computed on every read; the recent clips once per snapshot) ----------
+    // The 8 most recently added clips of the snapshot, newest first; equal times by file name.
+    const std::vector<Clip>& recentClips() const;
+    QVariantList qmlRecentClips() const;
+    // The archive page shows all footage without a search: its editorial sections apply.
+    bool archiveHome() const;
+    // The ideas of discoveryCategory ("All": every idea), in order.
+    std::vector<DiscoveryIdea> filteredDiscoveries() const;
+    QVariantList qmlFilteredDiscoveries() const;
+    // The open shotlist, its shots in order, the selected shot and that shot's clip.
+    std::optional<Shotlist> selectedShotlist() const;
+    QVariant qmlSelectedShotlist() const;
+    std::vector<ShotEntry> currentShots() const;
+    QVariantList qmlCurrentShots() const;
+    std::optional<ShotEntry> selectedShot() const;
+    QVariant qmlSelectedShot() const;
+    std::optional<Clip> selectedShotClip() const;
+    QVariant qmlSelectedShotClip() const;
+
     // ---- Search --------------------------------------------------------------------------
     // Asks for a larger page (20 more in visual mode, 100 otherwise; at most 10,000).
     Q_INVOKABLE void loadMore();
@@ -347,7 +385,8 @@ public:
 
     // ---- Snapshots -----------------------------------------------------------------------
     // Reads a snapshot on a task thread and applies it (then refreshes organisation data and
-    // search), or makes its error the notice; then runs `then`. Returns at once.
+    // search), or makes its error the notice; then runs `then`, after the organisation refresh
+    // it started has applied. Returns at once.
     void reload(std::function<void()> then = {});
     // Applies a snapshot and a progress: when the library changed, closes what it no longer
     // holds and drops the discovery ideas; then refreshes counts, organisation and search.
@@ -426,6 +465,94 @@ public:
     bool playWhenReady() const { return playWhenReady_; }
     void setPlayWhenReady(bool value) { playWhenReady_ = value; }
 
+    // ---- Organisation commands (each in the command lane) --------------------------------
+    // Re-reads collections, memberships, shotlists with their shots and the recent clips'
+    // sample stills on the worker and applies them in request order, then runs `then`. A
+    // request made while an earlier one waits unstarted joins it.
+    void refreshOrganization(std::function<void()> then = {});
+    // Shows a page: the viewer, a sequence and the hover preview end, the shotlist closes; the
+    // archive shows all footage, Discover loads its ideas.
+    Q_INVOKABLE void navigate(quorv::LibraryPage target);
+    // Shows a collection (an id) or the favourites as the archive, with the search cleared.
+    Q_INVOKABLE void selectCollection(const QVariant& collectionID, bool favorites = false);
+    // Opens the collection editor to rename the collection, or to create one (with the clip
+    // to add to it when saved); both arguments are optional.
+    Q_INVOKABLE void editCollection(const QVariant& collection = {}, const QVariant& clip = {});
+    // Renames or creates the editor's collection, adds its clip, and shows that collection.
+    Q_INVOKABLE void saveCollection();
+    Q_INVOKABLE void removeCollection(const QString& collectionID);
+    // Sets the clip's favourite flag to the negation of the one the record holds.
+    Q_INVOKABLE void toggleFavorite(const quorv::qml::Clip& clip);
+    // Adds the clip to the collection, or takes it out when it is a member.
+    Q_INVOKABLE void toggleMembership(const quorv::qml::Clip& clip, const quorv::qml::LibraryCollection& collection);
+    Q_INVOKABLE void saveClipNotes(const quorv::qml::Clip& clip, const QString& notes);
+    Q_INVOKABLE void annotateShot(const QString& shotID, const QString& role, const QString& notes);
+    // Loads the discovery ideas on a task, unless a load is running.
+    Q_INVOKABLE void loadDiscoveries();
+
+    // ---- Shotlist commands (each in the command lane) ------------------------------------
+    // Makes an "Untitled shotlist" (filed under the collection shown), with the clip's moment
+    // as its first shot when a clip is given, and opens it.
+    Q_INVOKABLE void newShotlist(const QVariant& clip = {}, const QVariant& frame = {});
+    // Shows the shotlist on the Shotlists page, no shot selected.
+    Q_INVOKABLE void openShotlist(const QString& shotlistID);
+    // Adds the clip's moment (the still, else the matched still, else the start) as a shot,
+    // before a shot or in place of one when given.
+    Q_INVOKABLE void addToShotlist(const quorv::qml::Clip& clip, const QString& shotlistID,
+                                   const QVariant& frame = {}, const QVariant& before = {},
+                                   const QVariant& replacing = {});
+    // Appends an open space to the open shotlist.
+    Q_INVOKABLE void addGap();
+    Q_INVOKABLE void removeShot(const quorv::qml::ShotEntry& shot);
+    // Moves a shot of the open shotlist before another (none, or one not in it: to the end).
+    Q_INVOKABLE void moveShot(const QString& shotID, const QVariant& before = {});
+    Q_INVOKABLE void removeShotlist(const QString& shotlistID);
+    Q_INVOKABLE void saveShotlist(const quorv::qml::Shotlist& shotlist, const QString& title,
+                                  const QVariant& collectionID, const QString& notes, const QString& orientation);
+    // Why the shot cannot play, or none: from the clips the last refresh read.
+    std::optional<QString> shotUnavailableReason(const ShotEntry& shot);
+    Q_INVOKABLE QVariant shotUnavailableReason(const quorv::qml::ShotEntry& shot);
+    // Opens the clip at the still (optional), playing when asked.
+    Q_INVOKABLE void openMoment(const quorv::qml::Clip& clip, const QVariant& frame = {}, bool play = true);
+    // Opens the shot's clip paused at the shot's start, unless the clip changed since.
+    Q_INVOKABLE void openShotMoment(const quorv::qml::ShotEntry& shot);
+
+    // ---- Drag payloads and the hover preview ---------------------------------------------
+    // Whether "quorv-clip:<id>" or "quorv-shot:<id>" would change the open shotlist.
+    Q_INVOKABLE bool canReceiveShotPayload(const QString& payload) const;
+    // Moves the shot or adds the clip (before or replacing a shot); false when refused.
+    Q_INVOKABLE bool receiveShotPayload(const QString& payload, const QVariant& before = {},
+                                        const QVariant& replacing = {});
+    // A drop's plain text (undefined when it has none): applied in a later turn, if the same
+    // shotlist is still open. False when there is no text or no open shotlist.
+    Q_INVOKABLE bool receiveShotDrop(const QVariant& text, const QVariant& before = {}, const QVariant& replacing = {});
+    // After the hover delay, a muted player of the hit's clip from its still, owned by the tile.
+    Q_INVOKABLE void startHoverPreview(const quorv::qml::SearchHit& hit, const QString& tileID);
+    // Stops the preview when the tile owns it (undefined: whoever owns it).
+    Q_INVOKABLE void stopHoverPreview(const QVariant& tileID);
+    ExactPlayer* hoverPreviewPlayer() const { return hoverPreviewPlayer_; }
+
+    // ---- Discovery actions (in the command lane) -----------------------------------------
+    // Saves the idea as a shotlist (or finds the one it was saved as), and opens it when asked.
+    Q_INVOKABLE void saveIdea(const quorv::qml::DiscoveryIdea& idea, bool open);
+    // Hides the idea now and in later loads.
+    Q_INVOKABLE void dismissIdea(const quorv::qml::DiscoveryIdea& idea);
+    // Shows every dismissed idea again, then loads the ideas.
+    Q_INVOKABLE void restoreIdeas();
+
+    // ---- Sequence playback ---------------------------------------------------------------
+    // Plays the shots (undefined: the open shotlist's) one after another in the sheet.
+    Q_INVOKABLE void playShotlist(const QVariant& shots = {});
+    // Plays the idea's hits, each from its still's moment.
+    Q_INVOKABLE void playIdea(const quorv::qml::DiscoveryIdea& idea);
+    // The sheet's next control: the shot after the current one.
+    Q_INVOKABLE void nextShot();
+    // Stops playing; the sheet, its label and notice stay.
+    Q_INVOKABLE void stopSequence();
+    ExactPlayer* sequencePlayer() const { return sequencePlayer_; }
+    const std::vector<ShotEntry>& sequenceEntries() const { return sequenceEntries_; }
+    int sequenceIndex() const { return sequenceIndex_; }
+
     // ---- Links ---------------------------------------------------------------------------
     // Follows a "quorvane:" link (a clip at a moment, a shotlist); anything else is ignored.
     Q_INVOKABLE void openURL(const QString& link);
@@ -499,6 +626,14 @@ signals:
     void activeSearchChanged();
     void titleChanged();
     void subtitleChanged();
+    void archiveHomeChanged();
+    void filteredDiscoveriesChanged();
+    void selectedShotlistChanged();
+    void currentShotsChanged();
+    void selectedShotChanged();
+    void selectedShotClipChanged();
+    void hoverPreviewPlayerChanged();
+    void sequencePlayerChanged();
     // The first snapshot (or its failure) is applied: the window can be shown.
     void libraryLoaded();
     // The start-up sequence has run to its end.
@@ -567,12 +702,38 @@ private:
     void releasePlayer();
     void pausePlayer();
 
-    // ---- Filled in by later features -----------------------------------------------------
-    void refreshOrganization();
+    // ---- Organisation --------------------------------------------------------------------
+    // reload, refreshing the organisation data also when the change counter stood still
+    // (shotlist and collection edits need not move it).
+    void reload(std::function<void()> then, bool organizationChanged);
+    struct RefreshRequest;
+    void applyOrganization(OrganizationRead read);
+    // Runs one catalogue change on the worker: on success a reload, on failure the notice;
+    // `done` runs when the reload applied or the notice was set.
+    void mutateOrganization(std::function<void(Catalogue&)> change, CommandLane::Done done);
+    // The archive with the collection (or the favourites) as its view and no search.
+    void showLibraryView(const std::optional<QString>& collectionID, bool favorites);
+    struct SavedCollection;
+    // The opening steps of a shotlist; `done` once its refresh applied.
+    void showShotlist(const std::string& id, CommandLane::Done done);
+    // Adds the clip's moment as a shot on the worker, then reloads.
+    void addClipShot(const Clip& clip, const std::string& shotlistID, const std::optional<PreviewFrame>& frame,
+                     const std::optional<std::string>& before, const std::optional<std::string>& replacing,
+                     CommandLane::Done done);
+    void resolveHoverPreview(const Clip& clip, const QString& tileID, double time);
+    void stopHoverPreview(const std::optional<QString>& tileID);
+
     // Opens the shotlist of a link when the organisation data, refreshed first, holds it.
     void followShotlistLink(const std::string& id);
-    void stopHoverPreview(const std::optional<QString>& id);
-    void stopSequence();
+
+    // ---- Sequence playback ---------------------------------------------------------------
+    void playShotlist(std::vector<ShotEntry> entries);
+    // Plays the entry at sequenceIndex, or the next that can play; "Sequence finished" after
+    // the last.
+    void playNextShot();
+    void beginSequenceShot(const ShotEntry& entry, const Clip& clip, const std::filesystem::path& file);
+    void addSequenceNote(const QString& line);
+    void releaseSequencePlayer();
 
     const Options options_;
     SystemEvents& events_;
@@ -648,6 +809,8 @@ private:
     int displayLimit_ = 100;
     bool playWhenReady_ = false;
     std::optional<QString> collectionClipID_;
+    // The collection a failed save of the open editor created before adding its clip failed.
+    std::optional<QString> createdCollectionID_;
     std::vector<ShotEntry> sequenceEntries_;
     int sequenceIndex_ = 0;
     QUuid sequenceGeneration_ = QUuid::createUuid();
@@ -671,6 +834,20 @@ private:
     std::uint64_t overviewNumber_ = 0;
     std::uint64_t inspectionNumber_ = 0;
     QPointer<ExactPlayer> player_;
+
+    // Organisation: the refresh waiting unstarted on the worker; the clips of the listed shots
+    // as the last refresh read them; the recent clips of the snapshot shown, once computed.
+    std::shared_ptr<RefreshRequest> waitingRefresh_;
+    std::map<std::string, ShotClip> shotClips_;
+    mutable std::optional<std::vector<Clip>> recentClips_;
+    CommandLane lane_;
+
+    // Hover preview: the delay before it resolves, the number of the latest start or stop
+    // (a late look-up of an earlier one is dropped), and its player.
+    QTimer hoverDelay_;
+    std::uint64_t hoverTaskNumber_ = 0;
+    QPointer<ExactPlayer> hoverPreviewPlayer_;
+    QPointer<ExactPlayer> sequencePlayer_;
 
     // Start-up: commands that arrived before the sequence ended, in call order.
     bool started_ = false;
@@ -704,6 +881,8 @@ private:
     std::unique_ptr<ModelTask> metadataTask_;
     std::unique_ptr<ModelTask> visualTask_;
     std::unique_ptr<ModelTask> discoveryTask_;
+    std::unique_ptr<ModelTask> hoverPreviewTask_;
+    std::unique_ptr<ModelTask> sequenceTask_;
     // Jobs no field keeps, and replaced jobs still ending.
     TaskGroup tasks_;
 };

@@ -34,10 +34,14 @@ struct AppModelOptions {
     // The clip viewer's player: its position ticks, and whether it is silent.
     ExactPlayer::Options player;
     bool mutePlayers = false;
+    // How long the pointer rests on a tile before its hover preview starts.
+    std::chrono::milliseconds hoverDelay{350};
     // Called on the task's thread as a search or a range inspection starts, before the
     // service is asked (tests count and hold them here).
     std::function<void(const SearchRequest&, std::stop_token)> searchStarting;
     std::function<void(std::stop_token)> inspectionStarting;
+    // Called on the task's thread as a discovery load starts.
+    std::function<void(std::stop_token)> discoveryStarting;
 };
 
 } // namespace quorv

@@ -30,6 +30,20 @@ void AppModel::connectDerivedValues()
     for (auto input : {&AppModel::snapshotChanged, &AppModel::searchModeChanged, &AppModel::searchQueryChanged,
                        &AppModel::searchHitsChanged, &AppModel::searchTotalChanged})
         connect(this, input, this, &AppModel::subtitleChanged);
+    for (auto input : {&AppModel::pageChanged, &AppModel::activeSearchChanged, &AppModel::selectedRootIDChanged,
+                       &AppModel::selectedCollectionIDChanged, &AppModel::selectedDirectoryIDChanged,
+                       &AppModel::favoritesOnlyChanged, &AppModel::showOnlyIssuesChanged})
+        connect(this, input, this, &AppModel::archiveHomeChanged);
+    for (auto input : {&AppModel::discoveriesChanged, &AppModel::discoveryCategoryChanged})
+        connect(this, input, this, &AppModel::filteredDiscoveriesChanged);
+    for (auto input : {&AppModel::shotlistsChanged, &AppModel::selectedShotlistIDChanged})
+        connect(this, input, this, &AppModel::selectedShotlistChanged);
+    for (auto input : {&AppModel::shotsByListChanged, &AppModel::selectedShotlistIDChanged})
+        connect(this, input, this, &AppModel::currentShotsChanged);
+    for (auto input : {&AppModel::currentShotsChanged, &AppModel::selectedShotIDChanged})
+        connect(this, input, this, &AppModel::selectedShotChanged);
+    for (auto input : {&AppModel::selectedShotChanged, &AppModel::snapshotChanged})
+        connect(this, input, this, &AppModel::selectedShotClipChanged);
 }
 
 std::optional<LibraryDirectory> AppModel::selectedDirectory() const

@@ -32,22 +32,29 @@ bool AppModel::adopt(AppliedSnapshot snapshot)
 
 void AppModel::reload(std::function<void()> then)
 {
+    reload(std::move(then), false);
+}
+
+void AppModel::reload(std::function<void()> then, bool organizationChanged)
+{
     Catalogue& catalogue = *catalogue_;
     tasks_.start(
         this, [&catalogue](std::stop_token) { return AppliedSnapshot(catalogue.snapshot()); },
-        [this, then = std::move(then)](TaskOutcome<AppliedSnapshot> outcome) {
+        [this, then = std::move(then), organizationChanged](TaskOutcome<AppliedSnapshot> outcome) mutable {
             if (quitting_)
                 return;
             try {
                 AppliedSnapshot& next = outcome.value();
                 // The search and the organisation read the catalogue: while its counter
-                // stands still, what they show is still current.
+                // stands still, what they show is still current, unless the caller changed
+                // organisation data that does not move the counter.
                 const bool moved = next.generation() != snapshot_.generation();
                 adopt(std::move(next));
-                if (moved) {
-                    refreshOrganization();
+                // `then` runs once the organisation views show the change too.
+                if (moved || organizationChanged)
+                    refreshOrganization(std::exchange(then, {}));
+                if (moved)
                     refreshSearch();
-                }
             } catch (const std::exception& error) {
                 setMessage(QString::fromUtf8(error.what()));
             }

@@ -18,6 +18,7 @@ namespace quorv {
 
 void AppModel::setSnapshot(AppliedSnapshot value)
 {
+    recentClips_.reset();
     assign(snapshot_, std::move(value), &AppModel::snapshotChanged);
     emit selectedClipChanged();
     emit selectedRootChanged();
@@ -367,6 +368,9 @@ QVariantMap AppModel::qmlRecentFrames() const
 
 void AppModel::setShowCollectionEditor(bool value)
 {
+    // A closed editor forgets the collection a failed save created.
+    if (!value)
+        createdCollectionID_.reset();
     assign(showCollectionEditor_, value, &AppModel::showCollectionEditorChanged);
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace quorv::qml {
 
@@ -38,5 +40,14 @@ std::optional<std::string> optionalString(const QVariant& value);
 std::optional<double> optionalDouble(const QVariant& value);
 std::optional<std::int64_t> optionalInteger(const QVariant& value);
 std::optional<bool> optionalBool(const QVariant& value);
+
+// The record of a value type QML passed; undefined, null or another type gives none.
+template <class Value>
+auto optionalRecord(const QVariant& value) -> std::optional<std::decay_t<decltype(std::declval<Value>().record())>>
+{
+    if (value.isNull() || !value.canConvert<Value>())
+        return std::nullopt;
+    return value.value<Value>().record();
+}
 
 } // namespace quorv::qml
