@@ -4,7 +4,8 @@
 //   - steps 1 to 7 (the model's constructor: catalogue, services, settings);
 //   - the window's first frame after the constructor, for the library and for an empty one;
 //   - the main-thread time to apply a changed snapshot;
-//   - resident memory 10 seconds after start.
+//   - resident memory 10 seconds after start (and, for reference, before the model starts,
+//     once the heap the library's building left is trimmed).
 // Run it with QT_QPA_PLATFORM=offscreen (or under a display).
 #include "App/Model/AppModel.h"
 #include "App/Model/ThumbnailLoader.h"
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -126,6 +128,9 @@ int main(int argc, char* argv[])
           "<= 1000 ms");
     print("snapshot", timed([&] { library.catalogue().snapshot(); }), "(for reference)");
     library.close();
+    // What the building left in the heap is this program's, not the application's.
+    malloc_trim(0);
+    std::printf("%-46s %10.0f MB   (for reference)\n", "resident memory before the model starts", residentMegabytes());
 
     quorv::SystemEvents events;
     quorv::DesktopServices desktop(QDBusConnection::sessionBus());

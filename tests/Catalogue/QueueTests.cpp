@@ -251,6 +251,50 @@ TEST_F(Queue, RecoveryRequeuesInterruptedWorkAndClipsWithMissingStills)
     EXPECT_EQ(catalogue_->generation(), generation);
 }
 
+// Recovery reads two clips at a time here: a clip with a missing still on each side of a
+// boundary, a boundary that ends the clips exactly, an offline clip inside a read, and a still
+// folder that cannot be listed (a file stands where it belongs).
+TEST_F(Queue, RecoveryChecksEveryReadOfClips)
+{
+    pool_->write([](Connection& db) { test::seedRoot(db, "OFF", false); });
+    struct Case {
+        const char* id;
+        const char* rootID;
+        bool stillsOnDisk;
+        const char* expectedState;
+    };
+    const std::vector<Case> cases = {
+        {"A", "R", true, "ready"},   {"B", "R", false, "pending"},  {"B2", "OFF", false, "ready"},
+        {"C", "R", false, "pending"}, {"D", "R", true, "ready"},    {"E", "R", false, "pending"},
+        {"F", "R", true, "ready"},
+    };
+    for (const Case& clip : cases) {
+        const std::string folder = std::string("previews/") + clip.id + "/r1";
+        std::filesystem::create_directories(folder_.storage() / folder);
+        for (const char* still : {"0.jpg", "1.jpg"})
+            if (clip.stillsOnDisk || std::string(still) == "0.jpg")
+                std::ofstream(folder_.storage() / folder / still) << "jpeg";
+        pool_->write([&](Connection& db) {
+            test::seedClip(db, {.id = clip.id, .rootID = clip.rootID, .relativePath = std::string(clip.id) + ".mov"});
+            for (int ordinal = 0; ordinal < 2; ++ordinal)
+                db.execute("INSERT INTO frames(id,assetID,ordinal,requested,actual,path) VALUES(?,?,?,0,0,?)",
+                           std::string(clip.id) + std::to_string(ordinal), clip.id, ordinal,
+                           folder + "/" + std::to_string(ordinal) + ".jpg");
+        });
+    }
+    std::filesystem::remove_all(folder_.storage() / "previews/E");
+    std::ofstream(folder_.storage() / "previews/E") << "not a folder";
+
+    CatalogueOptions options;
+    options.recoveryClipsPerRead = 2;
+    Catalogue(folder_.storage(), options).recoverInterruptedWork();
+
+    for (const Case& clip : cases) {
+        SCOPED_TRACE(clip.id);
+        EXPECT_EQ(jobColumn(clip.id, "state"), clip.expectedState);
+    }
+}
+
 TEST_F(Queue, StoredMetadataReader)
 {
     pool_->write([](Connection& db) {

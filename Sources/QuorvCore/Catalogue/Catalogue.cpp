@@ -5,6 +5,7 @@
 #include "QuorvCore/Catalogue/Database/SearchWordIndex.h"
 #include "QuorvCore/Catalogue/ShotStills.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -33,6 +34,7 @@ Catalogue::Catalogue(std::filesystem::path storageURL, CatalogueOptions options)
     , storageURL_(std::move(storageURL))
     , pool_(openPool(storageURL_, options))
     , visualSearchThreads_(options.visualSearchThreads)
+    , recoveryClipsPerRead_(std::max<std::size_t>(1, options.recoveryClipsPerRead))
 {
     pool_->withWriter([](Connection& writer) {
         applyMigrations(writer);

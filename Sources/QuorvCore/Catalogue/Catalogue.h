@@ -32,6 +32,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -67,6 +68,9 @@ struct CatalogueOptions {
     // Threads of a visual ranking that runs alone (0: one per core); concurrent rankings
     // use one each.
     unsigned visualSearchThreads = 0;
+    // Ready clips whose stills recovery reads and checks at a time: bounds its memory at
+    // any library size.
+    std::size_t recoveryClipsPerRead = 2048;
 };
 
 class Catalogue {
@@ -430,6 +434,7 @@ private:
     void keepEmbeddingFile(const std::string& model, std::int64_t version) const;
 
     unsigned visualSearchThreads_;
+    std::size_t recoveryClipsPerRead_;
     mutable std::atomic<int> visualSearches_{0};
     mutable std::mutex embeddingFilesMutex_;
     mutable std::map<std::string, std::shared_ptr<const EmbeddingFile>> embeddingFiles_;

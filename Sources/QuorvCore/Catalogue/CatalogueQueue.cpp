@@ -7,12 +7,8 @@
 #include "QuorvCore/Catalogue/Database/ClipSelect.h"
 #include "QuorvCore/Catalogue/Database/RecordRows.h"
 #include "QuorvCore/Catalogue/MetadataSearchText.h"
-#include "QuorvCore/Support/Time.h"
 
 #include <nlohmann/json.hpp>
-
-#include <unordered_map>
-#include <unordered_set>
 
 namespace quorv {
 
@@ -24,74 +20,7 @@ std::optional<std::int64_t> liveRevision(Connection& db, const std::string& clip
     return db.queryValue<std::int64_t>("SELECT revision FROM assets WHERE id=? AND removed=0", clipID);
 }
 
-// A ready clip's stored still (path absent for a clip without any).
-struct ReadyStill {
-    std::string clipID;
-    std::optional<std::string> path;
-};
-
-// The names in each still folder, each folder listed once: a library-sized recovery checks
-// over a million stills, and one listing per folder is far cheaper than a stat per file.
-class StillFolders {
-public:
-    explicit StillFolders(std::filesystem::path storage) : storage_(std::move(storage)) {}
-
-    bool contains(const std::string& relativePath)
-    {
-        const std::filesystem::path file = storage_ / relativePath;
-        const std::string folder = file.parent_path().string();
-        auto listed = folders_.find(folder);
-        if (listed == folders_.end())
-            listed = folders_.emplace(folder, list(file.parent_path())).first;
-        return listed->second.contains(file.filename().string());
-    }
-
-private:
-    static std::unordered_set<std::string> list(const std::filesystem::path& folder)
-    {
-        std::unordered_set<std::string> names;
-        std::error_code error;
-        for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-             entry.increment(error))
-            names.insert(entry->path().filename().string());
-        return names;
-    }
-
-    std::filesystem::path storage_;
-    std::unordered_map<std::string, std::unordered_set<std::string>> folders_;
-};
-
 } // namespace
-
-void Catalogue::recoverInterruptedWork()
-{
-    write([&](Connection& db) {
-        db.execute("UPDATE jobs SET state='pending' WHERE state='running'");
-        db.execute("UPDATE scans SET finished=? WHERE finished IS NULL", nowSeconds());
-    });
-    // Ready clips on available roots with their stills, in one read, grouped by clip.
-    const std::vector<ReadyStill> stills = read([](Connection& db) {
-        return db.fetchAll("SELECT a.id AS clipID, f.path AS path FROM assets a JOIN jobs j ON j.assetID=a.id "
-                           "JOIN roots r ON r.id=a.rootID LEFT JOIN frames f ON f.assetID=a.id "
-                           "WHERE a.removed=0 AND a.available=1 AND r.available=1 AND j.state='ready' ORDER BY a.id",
-                           [](const Row& row) {
-                               return ReadyStill{row.get<std::string>("clipID"), row.optional<std::string>("path")};
-                           });
-    });
-    StillFolders folders(storageURL_);
-    for (std::size_t first = 0; first < stills.size();) {
-        const std::string& clipID = stills[first].clipID;
-        bool present = true;
-        std::size_t next = first;
-        for (; next < stills.size() && stills[next].clipID == clipID; ++next)
-            present = present && stills[next].path && folders.contains(*stills[next].path);
-        if (!present)
-            write([&](Connection& db) {
-                db.execute("UPDATE jobs SET state='pending',stage='previews',error=NULL WHERE assetID=?", clipID);
-            });
-        first = next;
-    }
-}
 
 std::optional<Clip> Catalogue::claimNext(const std::optional<std::string>& rootID, bool localOnly)
 {
