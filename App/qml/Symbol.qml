@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Quorvane as Quorvane
 
 // One monochrome symbol of the icon folder, `size` square, tinted `color`.
@@ -9,8 +10,8 @@ Image {
 
     width: size
     height: size
-    implicitWidth: size
-    implicitHeight: size
+    Layout.preferredWidth: size
+    Layout.preferredHeight: size
     sourceSize: Qt.size(size * 2, size * 2)
     source: name.length > 0 ? Quorvane.Palette.symbol(name, color) : ""
     fillMode: Image.PreserveAspectFit

@@ -75,6 +75,8 @@ void WindowScreenTests::libraryStates()
     model.selectLibrary(std::optional(QString::fromStdString(test::windowFootage().rootID())),
                         std::optional(QString::fromStdString(test::windowFootage().rootID() + ":A/B")));
     QVERIFY(save(*scene, "sidebar-folder-selected"));
+    QMetaObject::invokeMethod(scene->find(QStringLiteral("sidebarList")), "positionViewAtEnd");
+    QVERIFY(save(*scene, "sidebar-sources"));
 
     model.receive(model.snapshot(), test::runProgress(false, "A/B", "A/B/a.b.mov", 3));
     QVERIFY(save(*scene, "preparing"));

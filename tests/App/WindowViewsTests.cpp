@@ -988,7 +988,8 @@ void WindowViewsTests::runAsAUserWould()
     QVERIFY2(titles.contains(QStringLiteral("Scanning folders")) || titles.contains(QStringLiteral("Preparing previews")),
              qPrintable(titles.join(", ")));
     QCOMPARE(titles.constLast(), QStringLiteral("Ready to browse"));
-    QCOMPARE(status->libraryLine(), QStringLiteral("4 clips in your library"));
+    // The run's last snapshot may follow its last progress.
+    QTRY_COMPARE_WITH_TIMEOUT(status->libraryLine(), QStringLiteral("4 clips in your library"), 20'000);
 
     SidebarModel* sidebar = sidebarOf(*scene);
     QVERIFY(rowOf(*sidebar, QStringLiteral("Footage")) >= 0);
