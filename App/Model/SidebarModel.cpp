@@ -69,11 +69,27 @@ void SidebarModel::countClips()
     clipsPerRoot_.clear();
     if (!model_)
         return;
-    for (const Clip& clip : model_->snapshot().snapshot().clips) {
-        ++clipsPerRoot_[clip.rootID];
+    // Clips come grouped by source and sources are few: compare with the last match first
+    // rather than hashing 100,000 ids.
+    const LibrarySnapshot& snapshot = model_->snapshot().snapshot();
+    std::vector<qint64> counts(snapshot.roots.size());
+    std::size_t last = 0;
+    for (const Clip& clip : snapshot.clips) {
         if (clip.favorite)
             ++favoritesCount_;
+        if (last < counts.size() && snapshot.roots[last].id == clip.rootID) {
+            ++counts[last];
+            continue;
+        }
+        for (std::size_t index = 0; index < counts.size(); ++index)
+            if (snapshot.roots[index].id == clip.rootID) {
+                last = index;
+                ++counts[index];
+                break;
+            }
     }
+    for (std::size_t index = 0; index < counts.size(); ++index)
+        clipsPerRoot_[snapshot.roots[index].id] = counts[index];
 }
 
 SidebarModel::Header SidebarModel::buildHeader() const
