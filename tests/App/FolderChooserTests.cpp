@@ -5,6 +5,7 @@
 #include "LibraryCopy.h"
 #include "ModelFixture.h"
 
+#include "App/Model/WindowEngine.h"
 #include "QuorvCore/Catalogue/LibraryError.h"
 #include "TestSupport/Fixtures.h"
 #include "TestSupport/TempDir.h"
@@ -54,7 +55,7 @@ private slots:
         fixture_.emplace(modelOptions(library_->storage()));
         QVERIFY(fixture_->waitForStartup());
         window_.emplace();
-        window_->addImportPath(QStringLiteral("qrc:/"));
+        prepareWindowEngine(*window_, fixture_->thumbnails(), QUORV_RESOURCES_DIR);
         window_->setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model())}});
         window_->load(QUrl(QStringLiteral("qrc:/Quorvane/Main.qml")));
         QCOMPARE(window_->rootObjects().size(), 1);
