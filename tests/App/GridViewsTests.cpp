@@ -14,6 +14,7 @@
 #include "App/Model/ShelfRows.h"
 #include "App/Model/ShelfTexts.h"
 #include "App/Model/Values/MediaMetadata.h"
+#include "Support/SyntheticCatalogue.h"
 #include "TestSupport/TempDir.h"
 
 #include <QSignalSpy>
@@ -37,6 +38,7 @@ private slots:
     void extendedResultsInsertRowsWithoutReset();
     void changedClipsUpdateTheirRowsOnly();
     void anotherOrderResets();
+    void showMorePagesInRows();
     void emptyStateAndFooterTexts();
     void coverTexts_data();
     void coverTexts();
@@ -252,6 +254,39 @@ void GridViewsTests::anotherOrderResets()
     model().setSearchHits(hitsOf(1, 9));
     QCOMPARE(reset.count(), 1);
     QCOMPARE(coverID(coversOf(rows, 0).first()), QStringLiteral("CLIP-0001"));
+}
+
+void GridViewsTests::showMorePagesInRows()
+{
+    bench::SyntheticCatalogue library(bench::SyntheticCatalogue::Options{.clips = 250});
+    library.close();
+    AppModelOptions options = test::modelOptions(library.storage());
+    options.searchDebounce = std::chrono::milliseconds(0);
+    test::ModelFixture fixture(std::move(options));
+    AppModel& model = fixture.model();
+    QVERIFY(fixture.waitForStartup());
+    QTRY_VERIFY_WITH_TIMEOUT(!model.searching() && model.searchTotal() == 250, 20'000);
+
+    ShelfRows rows;
+    rows.setModel(&model);
+    rows.setWidth(802);
+    QCOMPARE(rows.clipCount(), 100);
+    QCOMPARE(ShelfTexts::showMore(rows.clipCount(), model.searchTotal()), QStringLiteral("Show more (100 of 250)"));
+    const QString firstID = coverID(coversOf(rows, 0).first());
+    QSignalSpy reset(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+
+    model.loadMore();
+    QTRY_COMPARE_WITH_TIMEOUT(rows.clipCount(), 200, 20'000);
+    QCOMPARE(ShelfTexts::showMore(rows.clipCount(), model.searchTotal()), QStringLiteral("Show more (200 of 250)"));
+    model.loadMore();
+    QTRY_COMPARE_WITH_TIMEOUT(rows.clipCount(), 250, 20'000);
+    QVERIFY(ShelfTexts::showMore(rows.clipCount(), model.searchTotal()).isEmpty());
+    QCOMPARE(ShelfTexts::clipCount(rows.clipCount()), QStringLiteral("250 CLIPS"));
+    QCOMPARE(rows.rowCount(), 84);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(coverID(coversOf(rows, 0).first()), firstID);
 }
 
 void GridViewsTests::emptyStateAndFooterTexts()
