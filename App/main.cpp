@@ -5,14 +5,15 @@
 #include "App/Model/AppModel.h"
 #include "App/Model/LaunchArguments.h"
 #include "App/Model/StartupError.h"
-#include "App/Model/ThumbnailImageProvider.h"
 #include "App/Model/ThumbnailLoader.h"
+#include "App/Model/WindowEngine.h"
 #include "App/Platform/DesktopServices.h"
 #include "App/Platform/LinkRouter.h"
 #include "App/Platform/LinuxSystemEvents.h"
 #include "App/Platform/SingleInstance.h"
 #include "App/Platform/SystemEvents.h"
 #include "App/Platform/TerminationSignals.h"
+#include "QuorvCore/Support/ResourceFolder.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -115,8 +116,7 @@ int main(int argc, char* argv[])
     {
         // Destroyed before the model: no view outlives what it shows.
         QQmlApplicationEngine engine;
-        prepareEngine(engine);
-        engine.addImageProvider(QStringLiteral("thumbnail"), new quorv::ThumbnailImageProvider(thumbnails));
+        quorv::prepareWindowEngine(engine, thumbnails, quorv::resourceFolder());
         engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model.get())}});
         quorv::LinkRouter links(*model);
         if (link)

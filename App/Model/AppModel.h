@@ -159,6 +159,7 @@ public:
     IndexEngine& engine() const { return *engine_; }
     RetrievalService& retrieval() const { return *retrieval_; }
     LocalMCPServer& mcpServer() const { return *mcpServer_; }
+    DesktopServices& desktop() const { return desktop_; }
     QUrl storageURL() const;
 
     // ---- Published fields: getter, setter (stores, then notifies on every assignment) ----

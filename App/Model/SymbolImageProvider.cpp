@@ -27,8 +27,8 @@ std::optional<QColor> tint(const QString& query)
 
 } // namespace
 
-SymbolImageProvider::SymbolImageProvider(std::filesystem::path iconFolder)
-    : QQuickImageProvider(QQuickImageProvider::Image), iconFolder_(std::move(iconFolder))
+SymbolImageProvider::SymbolImageProvider(std::vector<std::filesystem::path> folders)
+    : QQuickImageProvider(QQuickImageProvider::Image), folders_(std::move(folders))
 {
 }
 
@@ -40,8 +40,12 @@ QImage SymbolImageProvider::requestImage(const QString& id, QSize* size, const Q
 
     QSvgRenderer renderer;
     const bool safeName = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.startsWith(QLatin1Char('.'));
-    const bool loaded =
-        safeName && renderer.load(QString::fromStdString((iconFolder_ / (name.toStdString() + ".svg")).string()));
+    bool loaded = false;
+    for (auto folder = folders_.begin(); safeName && !loaded && folder != folders_.end(); ++folder) {
+        const std::filesystem::path file = *folder / (name.toStdString() + ".svg");
+        std::error_code error;
+        loaded = std::filesystem::is_regular_file(file, error) && renderer.load(QString::fromStdString(file.string()));
+    }
 
     const QSize natural = loaded && !renderer.defaultSize().isEmpty() ? renderer.defaultSize()
                                                                       : QSize(kFallbackEdge, kFallbackEdge);
@@ -71,6 +75,11 @@ QImage SymbolImageProvider::requestImage(const QString& id, QSize* size, const Q
         painter.fillRect(image.rect(), *colour);
     }
     return image;
+}
+
+std::vector<std::filesystem::path> symbolFolders(const std::filesystem::path& resourceFolder)
+{
+    return {resourceFolder / "icons", resourceFolder / "logo"};
 }
 
 QStringList SymbolImageProvider::missing() const

@@ -1,65 +1,78 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
+import Quorvane as Quorvane
 import Quorvane
 
-// The minimal window: the storage folder, the library's counts, preparation and the notice.
-// The main window replaces it.
+// The one window: the library view under a menu bar, always dark. Closing it quits.
 ApplicationWindow {
     id: window
+
     required property AppModel model
 
-    width: 720
-    height: 420
+    objectName: "mainWindow"
+    title: qsTr("Quorvane")
+    width: 1280
+    height: 850 + menuBar.implicitHeight
+    minimumWidth: 980
+    minimumHeight: 640 + menuBar.implicitHeight
     visible: true
-    title: "Quorvane"
+    color: Quorvane.Palette.background
 
-    ColumnLayout {
+    // Fusion's controls take their colours from the window's palette.
+    palette.window: Quorvane.Palette.background
+    palette.windowText: Quorvane.Palette.text
+    palette.base: Quorvane.Palette.surface
+    palette.alternateBase: Quorvane.Palette.raised
+    palette.text: Quorvane.Palette.text
+    palette.button: Quorvane.Palette.surface
+    palette.buttonText: Quorvane.Palette.text
+    palette.light: Quorvane.Palette.raised
+    palette.midlight: Quorvane.Palette.raised
+    palette.mid: Quorvane.Palette.line
+    palette.highlight: Quorvane.Palette.accent
+    palette.highlightedText: Quorvane.Palette.primaryInk
+    palette.placeholderText: Quorvane.Palette.muted
+    palette.toolTipBase: Quorvane.Palette.raised
+    palette.toolTipText: Quorvane.Palette.text
+
+    // Calls `method` on the focused text item when it has one.
+    function editFocused(method) {
+        const item = window.activeFocusItem
+        if (item && typeof item[method] === "function")
+            item[method]()
+    }
+
+    menuBar: MenuBar {
+        objectName: "menuBar"
+
+        Menu {
+            title: qsTr("File")
+            Action { objectName: "addFolderAction"; text: qsTr("Add Folder…"); shortcut: "Ctrl+O"; onTriggered: window.model.chooseFolder() }
+            MenuSeparator {}
+            Action { objectName: "quitAction"; text: qsTr("Quit"); shortcut: "Ctrl+Q"; onTriggered: Qt.quit() }
+        }
+        Menu {
+            title: qsTr("Edit")
+            Action { text: qsTr("Cut"); shortcut: StandardKey.Cut; onTriggered: window.editFocused("cut") }
+            Action { text: qsTr("Copy"); shortcut: StandardKey.Copy; onTriggered: window.editFocused("copy") }
+            Action { text: qsTr("Paste"); shortcut: StandardKey.Paste; onTriggered: window.editFocused("paste") }
+            Action { text: qsTr("Select All"); shortcut: StandardKey.SelectAll; onTriggered: window.editFocused("selectAll") }
+            MenuSeparator {}
+            Action { objectName: "mcpServerAction"; text: qsTr("MCP Server…"); shortcut: "Ctrl+,"; onTriggered: window.model.showMCPSettings = true }
+        }
+        Menu {
+            title: qsTr("Library")
+            Action { objectName: "prepareAction"; text: qsTr("Prepare / Rescan"); shortcut: "Ctrl+R"; onTriggered: window.model.startIndexing(true) }
+            Action { objectName: "prepareVisualAction"; text: qsTr("Prepare Visual Search"); onTriggered: window.model.prepareVisualSearch() }
+            Action { objectName: "pauseAction"; text: qsTr("Pause Preparation"); shortcut: "Ctrl+P"; onTriggered: window.model.pause() }
+            Action { objectName: "backAction"; text: qsTr("Back to Library"); shortcut: "Ctrl+["; onTriggered: window.model.closeClip() }
+        }
+    }
+
+    LibraryView {
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 8
-
-        Label { text: "Storage folder: " + window.model.storageURL.toString().replace("file://", "") }
-        Label {
-            text: window.model.snapshot.clipCount + " clips · " + window.model.snapshot.ready + " ready · "
-                  + window.model.snapshot.pending + " pending · " + window.model.snapshot.failures + " failed · "
-                  + window.model.snapshot.unavailable + " unavailable"
-        }
-        Label { text: window.model.snapshot.roots.length + " sources" }
-        Label {
-            text: window.model.progress.running
-                  ? "Preparing: " + window.model.progress.ready + " of " + window.model.progress.total
-                    + (window.model.progress.currentClip.length > 0 ? " · " + window.model.progress.currentClip : "")
-                  : (window.model.paused ? "Preparation paused" : "Preparation idle")
-        }
-        Label { text: window.model.indexedVisualFrames + " frames searchable" }
-        RowLayout {
-            Button {
-                text: window.model.progress.running ? "Pause" : "Prepare / Rescan"
-                onClicked: window.model.progress.running ? window.model.pause() : window.model.startIndexing(true)
-            }
-            Button { text: "Prepare visual search"; onClicked: window.model.prepareVisualSearch() }
-        }
-        Item { Layout.fillHeight: true }
+        model: window.model
     }
 
     FolderChooser { model: window.model }
-
-    Dialog {
-        id: notice
-        objectName: "notice"
-        title: "Library notice"
-        modal: true
-        anchors.centerIn: parent
-        width: Math.min(window.width - 48, 520)
-        visible: window.model.message !== undefined
-        standardButtons: Dialog.Ok
-        Label {
-            width: notice.availableWidth
-            wrapMode: Text.Wrap
-            text: window.model.message !== undefined ? window.model.message : ""
-        }
-        onAccepted: window.model.message = undefined
-        onRejected: window.model.message = undefined
-    }
 }

@@ -25,9 +25,11 @@ GeneratedLibrary& prepared()
 
 } // namespace
 
-LibraryCopy::LibraryCopy() : storage_(dir_ / "Storage")
+LibraryCopy::LibraryCopy() : LibraryCopy(prepared()) {}
+
+LibraryCopy::LibraryCopy(const GeneratedLibrary& prepared) : storage_(dir_ / "Storage")
 {
-    std::filesystem::copy(prepared().storage(), storage_, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(prepared.storage(), storage_, std::filesystem::copy_options::recursive);
 }
 
 const std::filesystem::path& LibraryCopy::footage()

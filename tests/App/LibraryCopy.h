@@ -10,10 +10,14 @@
 
 namespace quorv::test {
 
+class GeneratedLibrary;
+
 class LibraryCopy {
 public:
     // Three clips, "a.mp4", "b.mp4" and "folder/c.mp4", each ready with twelve stills.
     LibraryCopy();
+    // A copy of that prepared library's storage folder.
+    explicit LibraryCopy(const GeneratedLibrary& prepared);
 
     const std::filesystem::path& storage() const { return storage_; }
     static const std::filesystem::path& footage();

@@ -1,4 +1,5 @@
-// Symbols drawn from the icon folder: size, tint, untinted drawing, missing names.
+// Symbols drawn from the icon and logo folders: size, tint, untinted drawing, the logo,
+// missing names.
 #include "App/Model/SymbolImageProvider.h"
 
 #include <QtTest>
@@ -30,7 +31,7 @@ class SymbolImageProviderTests : public QObject {
 private slots:
     void tintedAtTheRequestedSize()
     {
-        SymbolImageProvider symbols(QUORV_RESOURCES_DIR "/icons");
+        SymbolImageProvider symbols(symbolFolders(QUORV_RESOURCES_DIR));
         for (const QString& id : {QString("film?color=a6a4a2"), QString("film?color=%23a6a4a2")}) {
             QSize size;
             const QImage image = symbols.requestImage(id, &size, QSize(30, 30));
@@ -46,9 +47,19 @@ private slots:
         QVERIFY(symbols.missing().isEmpty());
     }
 
+    void theLogoKeepsItsColoursAndProportions()
+    {
+        SymbolImageProvider symbols(symbolFolders(QUORV_RESOURCES_DIR));
+        const QImage logo = symbols.requestImage("quorvane", nullptr, QSize(128, 0));
+        QCOMPARE(logo.size(), QSize(128, 112));
+        QVERIFY(drawn(logo).first.contains(0x82e8b1));
+        QVERIFY(drawn(logo).first.contains(0x143b2b));
+        QVERIFY(symbols.missing().isEmpty());
+    }
+
     void missingSymbolsAreTransparentAndRecorded()
     {
-        SymbolImageProvider symbols(QUORV_RESOURCES_DIR "/icons");
+        SymbolImageProvider symbols(symbolFolders(QUORV_RESOURCES_DIR));
         for (const QString& id : {QString("no-such-symbol?color=ffffff"), QString("../icons/film"), QString("")}) {
             const QImage image = symbols.requestImage(id, nullptr, QSize(20, 20));
             QCOMPARE(image.size(), QSize(20, 20));

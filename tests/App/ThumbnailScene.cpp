@@ -8,7 +8,7 @@
 namespace quorv::test {
 
 ThumbnailScene::ThumbnailScene(ThumbnailLoader::Options options, QSize windowSize)
-    : loader_(std::move(options)), symbols_(new SymbolImageProvider(QUORV_RESOURCES_DIR "/icons"))
+    : loader_(std::move(options)), symbols_(new SymbolImageProvider(symbolFolders(QUORV_RESOURCES_DIR)))
 {
     engine_.addImportPath(QStringLiteral("qrc:/"));
     engine_.addImageProvider(QStringLiteral("thumbnail"), new ThumbnailImageProvider(loader_));

@@ -31,10 +31,13 @@ void GeneratedLibrary::addFile(const std::filesystem::path& file, const std::str
 void GeneratedLibrary::scan()
 {
     const std::string scanID = catalogue_->beginScan(rootID_);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(footage_))
-        if (entry.is_regular_file())
-            catalogue_->discover(rootID_, entry.path().lexically_relative(footage_).generic_string(),
-                                 stampFile(entry.path()), scanID);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(footage_)) {
+        const std::string relativePath = entry.path().lexically_relative(footage_).generic_string();
+        if (entry.is_directory())
+            catalogue_->directory(rootID_, relativePath, entry.path().filename().string(), scanID);
+        else if (entry.is_regular_file())
+            catalogue_->discover(rootID_, relativePath, stampFile(entry.path()), scanID);
+    }
     catalogue_->finishScan(rootID_, scanID, true);
 }
 
@@ -46,12 +49,16 @@ void GeneratedLibrary::prepare(int limit)
         if (!clip)
             return;
         const std::filesystem::path file = footage_ / clip->relativePath;
-        const MediaMetadata metadata = processor.metadata(file);
-        catalogue_->saveMetadata(metadata, *clip);
-        const std::string folder = "previews/" + clip->id + "/r" + std::to_string(clip->revision);
-        const auto frames = processor.previews(file, clip->id, metadata.duration, storage_ / folder, folder,
-                                               std::nullopt, 12, [] {});
-        catalogue_->complete(*clip, frames);
+        try {
+            const MediaMetadata metadata = processor.metadata(file);
+            catalogue_->saveMetadata(metadata, *clip);
+            const std::string folder = "previews/" + clip->id + "/r" + std::to_string(clip->revision);
+            const auto frames = processor.previews(file, clip->id, metadata.duration, storage_ / folder, folder,
+                                                   std::nullopt, 12, [] {});
+            catalogue_->complete(*clip, frames);
+        } catch (const std::exception& error) {
+            catalogue_->fail(*clip, error.what());
+        }
     }
 }
 

@@ -21,9 +21,10 @@ public:
 
     // Copies the file into the footage folder (intermediate folders made).
     void addFile(const std::filesystem::path& file, const std::string& relativePath);
-    // One complete scan of the footage folder.
+    // One complete scan of the footage folder, its folders recorded as a scan records them.
     void scan();
-    // Prepares every waiting clip, or only the first `limit` claimed.
+    // Prepares every waiting clip, or only the first `limit` claimed; a clip that cannot be
+    // read is marked failed.
     void prepare(int limit = 1'000'000);
 
     Catalogue& catalogue() { return *catalogue_; }

@@ -1,0 +1,54 @@
+// The main window over a real model, loaded as the application loads it (the same engine
+// set-up), with look-ups of its items by objectName, the texts it shows, clicks, and the
+// symbols it asked for that had no file.
+#pragma once
+
+#include "App/Model/AppModel.h"
+#include "App/Model/ThumbnailLoader.h"
+
+#include <QPointF>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace quorv {
+class SymbolImageProvider;
+}
+
+namespace quorv::test {
+
+class WindowScene {
+public:
+    WindowScene(AppModel& model, ThumbnailLoader& thumbnails);
+    ~WindowScene();
+
+    QQuickWindow& window() { return *window_; }
+    // The first object of that name: a QML object of the window, or an item under its root
+    // (list delegates and popups included). Null when there is none.
+    QObject* find(const QString& objectName) const;
+    QQuickItem* item(const QString& objectName) const;
+    // Whether the item and all its ancestors are visible.
+    static bool shown(const QQuickItem* item);
+    // The texts of the visible Text-like items under the window's root, in tree order.
+    QStringList shownTexts() const;
+    // Clicks the item's centre (or the point in item coordinates).
+    void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton);
+    void click(QQuickItem* item, QPointF point, Qt::MouseButton button = Qt::LeftButton);
+    // An item made from QML text (after "import QtQuick", "import QtQuick.Controls" and
+    // "import Quorvane"), placed in the window's root; the scene owns it.
+    QQuickItem* create(const QByteArray& qml);
+    // Symbol names asked for that had no file.
+    QStringList missingSymbols() const;
+
+private:
+    QQmlApplicationEngine engine_;
+    SymbolImageProvider* symbols_ = nullptr;
+    QQuickWindow* window_ = nullptr;
+    std::vector<std::unique_ptr<QQuickItem>> created_;
+};
+
+} // namespace quorv::test
