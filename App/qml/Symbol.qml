@@ -9,8 +9,6 @@ Image {
 
     width: size
     height: size
-    implicitWidth: size
-    implicitHeight: size
     sourceSize: Qt.size(size * 2, size * 2)
     source: name.length > 0 ? Quorvane.Palette.symbol(name, color) : ""
     fillMode: Image.PreserveAspectFit
