@@ -10,6 +10,7 @@
 #include "TestSupport/GeneratedLibrary.h"
 #include "TestSupport/TempDir.h"
 
+#include <QClipboard>
 #include <QMimeData>
 #include <QtTest>
 
@@ -214,6 +215,22 @@ void GridScreenTests::clipPagePlaysAndCloses()
     QVERIFY(startField);
     model.setRangeStart(1.5);
     QCOMPARE(startField->property("text").toString(), QLocale().toString(1.5));
+
+    // An empty range shows the rule and cannot be inspected.
+    model.setRangeEnd(1.5);
+    QTRY_VERIFY(test::WindowScene::shown(scene.item(QStringLiteral("rangeMessage"))));
+    QVERIFY(!scene.item(QStringLiteral("inspectRange"))->isEnabled());
+    model.setRangeEnd(3);
+    QTRY_VERIFY(!test::WindowScene::shown(scene.item(QStringLiteral("rangeMessage"))));
+    QVERIFY(scene.item(QStringLiteral("inspectRange"))->isEnabled());
+
+    // Copying part of a metadata value copies exactly that part.
+    QQuickItem* value = scene.item(QStringLiteral("metadataValue"));
+    QVERIFY(value);
+    QCOMPARE(value->property("text").toString(), QStringLiteral("Harbour.mp4"));
+    QVERIFY(QMetaObject::invokeMethod(value, "select", Q_ARG(int, 2), Q_ARG(int, 7)));
+    QVERIFY(QMetaObject::invokeMethod(value, "copy"));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("rbour"));
 
     model.player()->play();
     QQuickItem* player = scene.item(QStringLiteral("clipPlayer"));
