@@ -219,9 +219,11 @@ Item {
         onActiveChanged: {
             if (!active)
                 return
+            // A gesture that ended before the picture was ready starts no drag: it
+            // would wait for a button release that already happened.
             card.grabToImage(function(result) {
                 card.Drag.imageSource = result.url
-                card.Drag.active = true
+                card.Drag.active = dragHandler.active
             })
         }
     }

@@ -12,6 +12,8 @@
 
 #include <QClipboard>
 #include <QMimeData>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QtTest>
 
 namespace quorv {
@@ -173,22 +175,28 @@ void GridScreenTests::coverDragCarriesOnlyTheClip()
     const QPoint end(scene.window().width() / 2, 740);
     QTest::mousePress(&scene.window(), Qt::LeftButton, {}, start);
     // QDrag::exec runs its own loop: the rest of the gesture is posted from a timer.
+    // The drag starts once the card's picture is grabbed: the pointer waits at the end
+    // until then, however long a loaded machine takes.
+    const QQmlProperty dragging(cover, QStringLiteral("Drag.active"), qmlContext(cover));
     int step = 0;
+    int released = -1;
     QTimer mover;
     connect(&mover, &QTimer::timeout, this, [&] {
         ++step;
         const QPoint at = start + (end - start) * std::min(step, 10) / 10;
-        if (step <= 12)
+        if (released < 0 && (step <= 10 || !dragging.read().toBool()) && step < 250) {
             QTest::mouseMove(&scene.window(), at);
-        else if (step == 13)
+        } else if (released < 0) {
             QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, end);
-        else if (step == 60) // a drag that missed its release must not hold the test
+            released = step;
+        } else if (step == released + 50) { // a drag that missed its release must not hold the test
             QTest::keyClick(&scene.window(), Qt::Key_Escape);
-        else if (step > 62)
+        } else if (step > released + 52) {
             mover.stop();
+        }
     });
     mover.start(30);
-    QTRY_VERIFY_WITH_TIMEOUT(!mover.isActive(), 10'000);
+    QTRY_VERIFY_WITH_TIMEOUT(!mover.isActive(), 15'000);
     QTRY_COMPARE_WITH_TIMEOUT(target->property("payload").toString(), id, 5'000);
     QCOMPARE(target->property("formats").toStringList(), QStringList{QStringLiteral("text/plain")});
     QVERIFY(!window.model().selectedClipID());
