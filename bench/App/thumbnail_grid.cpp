@@ -171,7 +171,7 @@ int main(int argc, char* argv[])
         engine.addImportPath(QStringLiteral("qrc:/"));
         engine.addImageProvider(QStringLiteral("thumbnail"), new quorv::ThumbnailImageProvider(loader));
         engine.addImageProvider(QStringLiteral("symbol"),
-                                new quorv::SymbolImageProvider(QUORV_SOURCE_RESOURCES_DIR "/icons"));
+                                new quorv::SymbolImageProvider(quorv::symbolFolders(QUORV_SOURCE_RESOURCES_DIR)));
         QQuickWindow window;
         window.resize(1280, 800);
         window.setColor(QColor(0x1c, 0x1c, 0x1e));
