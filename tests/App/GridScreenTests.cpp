@@ -11,6 +11,7 @@
 #include "TestSupport/TempDir.h"
 
 #include <QClipboard>
+#include <QDrag>
 #include <QMimeData>
 #include <QQmlContext>
 #include <QQmlProperty>
@@ -191,6 +192,7 @@ void GridScreenTests::coverDragCarriesOnlyTheClip()
             released = step;
         } else if (step == released + 50) { // a drag that missed its release must not hold the test
             QTest::keyClick(&scene.window(), Qt::Key_Escape);
+            QDrag::cancel();
         } else if (step > released + 52) {
             mover.stop();
         }
@@ -288,6 +290,7 @@ void GridScreenTests::offlineSourceAndMissingClip()
     QTRY_VERIFY_WITH_TIMEOUT(scene.item(QStringLiteral("clipDetail")) != nullptr, 10'000);
     QVERIFY(!scene.item(QStringLiteral("showInFileManager"))->isEnabled());
     QTest::qWait(300);
+    QCOMPARE(model.message(), std::nullopt);
     QVERIFY(test::saveScreenshot(scene.window(), kArea, QStringLiteral("missing-clip-page")));
     std::filesystem::rename(moved, own.library.footage());
     QVERIFY(scene.missingSymbols().isEmpty());
