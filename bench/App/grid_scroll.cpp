@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <unistd.h>
@@ -51,11 +52,12 @@ double residentMB()
     return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The stills the covers show, inside the storage folder: "bench-stills/still-<n>.jpg".
-void writeStills(const std::filesystem::path& storage)
+// The stills the covers show: each clip's cover file (its still nearest the sixth) is a link
+// to one of a few hundred real JPEGs in "bench-stills".
+void writeStills(const std::filesystem::path& storage, int clips)
 {
-    const QString folder = QString::fromStdString((storage / "bench-stills").string());
-    QDir().mkpath(folder);
+    const std::filesystem::path folder = storage / "bench-stills";
+    std::filesystem::create_directories(folder);
     for (int i = 0; i < kStills; ++i) {
         QImage image(720, 405, QImage::Format_RGB32);
         image.fill(QColor::fromHsv((i * 37) % 360, 150, 90 + (i % 5) * 30));
@@ -64,7 +66,12 @@ void writeStills(const std::filesystem::path& storage)
         painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 48));
         painter.drawText(image.rect(), Qt::AlignCenter, QString::number(i));
         painter.end();
-        image.save(QStringLiteral("%1/still-%2.jpg").arg(folder).arg(i), "JPEG", 85);
+        image.save(QString::fromStdString((folder / ("still-" + std::to_string(i) + ".jpg")).string()), "JPEG", 85);
+    }
+    for (int i = 0; i < clips; ++i) {
+        const std::filesystem::path cover = storage / "previews" / ("clip-" + std::to_string(1'000'000 + i)) / "r1";
+        std::filesystem::create_directories(cover);
+        std::filesystem::create_symlink(folder / ("still-" + std::to_string(i % kStills) + ".jpg"), cover / "5.jpg");
     }
 }
 
@@ -119,12 +126,14 @@ Pass scrollPass(QQuickWindow& window, QQuickItem& list, double pixelsPerSecond)
 int main(int argc, char* argv[])
 {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QGuiApplication application(argc, argv);
     const double speed = qEnvironmentVariableIsSet("QUORV_BENCH_SPEED") ? qEnvironmentVariable("QUORV_BENCH_SPEED").toDouble() : 10'000;
 
-    quorv::bench::SyntheticCatalogue library(quorv::bench::SyntheticCatalogue::Options{});
+    const quorv::bench::SyntheticCatalogue::Options catalogueOptions;
+    quorv::bench::SyntheticCatalogue library(catalogueOptions);
     library.close();
-    writeStills(library.storage());
+    writeStills(library.storage(), catalogueOptions.clips);
 
     quorv::AppModelOptions options;
     options.arguments = quorv::LaunchArguments::parse(
@@ -139,17 +148,16 @@ int main(int argc, char* argv[])
     QObject::connect(&model, &quorv::AppModel::startupFinished, &startup, &QEventLoop::quit);
     startup.exec();
 
-    // The first 10,000 clips as the grid's result, their covers spread over the stills.
-    const std::vector<quorv::Clip>& clips = model.snapshot().snapshot().clips;
-    std::vector<quorv::SearchHit> hits;
-    for (std::size_t i = 0; i < clips.size() && hits.size() < kVisible; ++i) {
-        quorv::Clip clip = clips[i];
-        clip.coverPath = "bench-stills/still-" + std::to_string(i % kStills) + ".jpg";
-        hits.push_back({clip, std::nullopt, std::nullopt});
-    }
-    model.setSearchHits(std::move(hits));
-    model.setSearchTotal(qint64(clips.size()));
-    std::printf("%zu clips in the library, %d shown, scrolled at %.0f px/s\n", clips.size(), kVisible, speed);
+    // Paged to 10,000 visible clips as "Show more" does.
+    for (int page = 0; page < kVisible / 100; ++page)
+        model.loadMore();
+    QElapsedTimer paging;
+    paging.start();
+    while ((model.searching() || model.searchHits().size() < std::size_t(kVisible)) && paging.elapsed() < 120'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const std::size_t libraryClips = model.snapshot().snapshot().clips.size();
+    std::printf("%zu clips in the library, %zu shown after %lld ms of paging, scrolled at %.0f px/s\n", libraryClips,
+                model.searchHits().size(), static_cast<long long>(paging.elapsed()), speed);
 
     QQmlEngine engine;
     quorv::prepareWindowEngine(engine, thumbnails, QUORV_SOURCE_RESOURCES_DIR);
