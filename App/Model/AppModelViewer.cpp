@@ -85,7 +85,8 @@ void AppModel::acceptClip(const Clip& clip, OpenedClip opened, std::function<voi
         setFrames(std::move(opened.frames));
     setRangeStart(0);
     setRangeEnd(defaultRangeEnd(clip.duration));
-    if (clip.duration > 0)
+    // A clip whose source is away shows its placeholder; loading it would only raise a notice.
+    if (clip.duration > 0 && sourceURL(clip))
         startLoading(clip);
     const std::map<std::string, PreviewFrame> matched = matchedFrames();
     if (const auto found = matched.find(clip.id); found != matched.end()) {

@@ -91,6 +91,10 @@ Item {
         Onboarding { model: view.model }
     }
 
+    FolderDropArea {
+        anchors.fill: parent
+        model: view.model
+    }
     NetworkShareSheet { model: view.model }
     NoticeAlert { model: view.model }
 }

@@ -72,6 +72,8 @@ ApplicationWindow {
     LibraryView {
         anchors.fill: parent
         model: window.model
+        grid: Component { ShelfView { model: window.model } }
+        clipPage: Component { ClipPage { model: window.model } }
     }
 
     FolderChooser { model: window.model }

@@ -1,0 +1,123 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane as Quorvane
+import Quorvane
+
+// The archive's clip grid: one list of shelf rows with the heading, the offline notice, the
+// editorial sections of the archive home and "All footage" above them, and the count,
+// "Show more" or the empty state below. Rows come from ShelfRows, which keeps them (and
+// the scroll position) across reloads that extend or update the result.
+Item {
+    id: shelf
+
+    required property AppModel model
+    // The archive home's editorial sections, made over `shelf.model` by their own view.
+    property Component editorialSections: null
+    readonly property bool archiveHome: model.archiveHome === true
+
+    objectName: "shelfView"
+
+    ShelfRows {
+        id: rows
+        model: shelf.model
+        width: shelf.width
+    }
+
+    ListView {
+        id: list
+        objectName: "shelfList"
+        anchors.fill: parent
+        model: rows
+        spacing: 25
+        reuseItems: true
+        cacheBuffer: 800
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+
+        header: Column {
+            x: 32
+            width: list.width - 64
+
+            ShelfHeading {
+                width: parent.width
+                model: shelf.model
+            }
+            OfflineNotice {
+                width: parent.width
+                model: shelf.model
+            }
+            Loader {
+                objectName: "editorialSlot"
+                width: parent.width
+                active: shelf.archiveHome && shelf.editorialSections !== null
+                sourceComponent: shelf.editorialSections
+            }
+            Text {
+                objectName: "allFootage"
+                visible: shelf.archiveHome && rows.clipCount > 0
+                height: visible ? implicitHeight + 22 : 0
+                text: "All footage"
+                font.family: Quorvane.Palette.serifFont
+                font.pixelSize: 25
+                color: Quorvane.Palette.text
+            }
+        }
+
+        delegate: Column {
+            id: shelfRow
+            required property var covers
+            x: 32
+            width: list.width - 64
+
+            Row {
+                spacing: 24
+                bottomPadding: 20
+                Repeater {
+                    model: shelfRow.covers
+                    ClipCover {
+                        required property var modelData
+                        width: rows.cardWidth
+                        model: shelf.model
+                        cover: modelData
+                    }
+                }
+            }
+            Rectangle {
+                objectName: "shelfEdge"
+                width: parent.width
+                height: 1
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: Qt.rgba(Quorvane.Palette.accent.r, Quorvane.Palette.accent.g, Quorvane.Palette.accent.b, 0.2) }
+                    GradientStop { position: 1; color: Qt.rgba(Quorvane.Palette.accent.r, Quorvane.Palette.accent.g, Quorvane.Palette.accent.b, 0.045) }
+                }
+            }
+            Rectangle {
+                width: parent.width
+                height: 7
+                color: Qt.rgba(0, 0, 0, 0.16)
+            }
+        }
+
+        footer: Item {
+            x: 32
+            width: list.width - 64
+            height: rows.clipCount > 0 ? footerRow.height + 50 : empty.height
+
+            ShelfFooter {
+                id: footerRow
+                visible: rows.clipCount > 0
+                y: 26
+                width: parent.width
+                model: shelf.model
+                shown: rows.clipCount
+            }
+            EmptyShelf {
+                id: empty
+                visible: rows.clipCount === 0
+                width: parent.width
+                model: shelf.model
+            }
+        }
+    }
+}
