@@ -1,5 +1,6 @@
 #include "App/Model/SidebarModel.h"
 
+#include "App/Model/Values/LibraryCollection.h"
 #include "App/Platform/DesktopServices.h"
 #include "QuorvCore/SourceAccess/SourceReference.h"
 
@@ -27,14 +28,6 @@ int depthOf(const std::string& relativePath)
     return int(parts.size());
 }
 
-// The archive page without a search or any sidebar selection.
-bool archiveHome(const AppModel& model)
-{
-    return model.page() == LibraryPage::Archive && !model.activeSearch() && !model.selectedRootID() &&
-           !model.selectedCollectionID() && !model.selectedDirectoryID() && !model.favoritesOnly() &&
-           !model.showOnlyIssues();
-}
-
 } // namespace
 
 SidebarModel::SidebarModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -55,7 +48,7 @@ void SidebarModel::setModel(AppModel* model)
                            &AppModel::shotlistsChanged, &AppModel::selectedRootIDChanged,
                            &AppModel::selectedDirectoryIDChanged, &AppModel::selectedCollectionIDChanged,
                            &AppModel::favoritesOnlyChanged, &AppModel::showOnlyIssuesChanged,
-                           &AppModel::activeSearchChanged})
+                           &AppModel::activeSearchChanged, &AppModel::archiveHomeChanged})
             connect(model_, input, this, &SidebarModel::rebuild);
     }
     countClips();
@@ -139,7 +132,7 @@ std::vector<SidebarModel::Row> SidebarModel::buildRows() const
     add(Kind::SourcesHeader, {}, {}, -1, false);
     add(Kind::ConnectNAS, tr("Connect NAS…"), QStringLiteral("network"), -1, false);
     add(Kind::AllFootage, tr("All footage"), QStringLiteral("film"), model.snapshot().counts().inventory,
-        archiveHome(model));
+        model.archiveHome());
 
     std::unordered_map<std::string, std::vector<const LibraryDirectory*>> folders;
     for (const LibraryDirectory& directory : snapshot.directories)
@@ -263,7 +256,11 @@ void SidebarModel::activate(int index)
         model_->selectLibrary(std::optional(text(row.rootID)), std::optional(text(row.id)), false);
         break;
     case Kind::Favorites:
+        model_->selectCollection({}, true);
+        break;
     case Kind::Collection:
+        model_->selectCollection(text(row.id), false);
+        break;
     case Kind::SourcesHeader:
         break;
     }
@@ -274,6 +271,31 @@ const SidebarModel::Row* SidebarModel::sourceRow(int index) const
     if (!model_ || index < 0 || index >= int(rows_.size()) || rows_[std::size_t(index)].kind != Kind::Source)
         return nullptr;
     return &rows_[std::size_t(index)];
+}
+
+const SidebarModel::Row* SidebarModel::collectionRow(int index) const
+{
+    if (!model_ || index < 0 || index >= int(rows_.size()) || rows_[std::size_t(index)].kind != Kind::Collection)
+        return nullptr;
+    return &rows_[std::size_t(index)];
+}
+
+void SidebarModel::renameCollection(int index)
+{
+    const Row* row = collectionRow(index);
+    if (!row)
+        return;
+    for (const LibraryCollection& collection : model_->collections())
+        if (collection.id == row->id) {
+            model_->editCollection(QVariant::fromValue(qml::LibraryCollection(collection)));
+            return;
+        }
+}
+
+void SidebarModel::removeCollection(int index)
+{
+    if (const Row* row = collectionRow(index))
+        model_->removeCollection(text(row->id));
 }
 
 void SidebarModel::reconnect(int index)

@@ -98,6 +98,9 @@ public:
     Q_INVOKABLE void reconnect(int row);
     Q_INVOKABLE void locate(int row);
     Q_INVOKABLE void connectInFileManager(int row);
+    // Collection rows' context actions: open the editor on the collection; remove it.
+    Q_INVOKABLE void renameCollection(int row);
+    Q_INVOKABLE void removeCollection(int row);
 
 signals:
     void modelChanged();
@@ -124,6 +127,7 @@ private:
     std::vector<Row> buildRows() const;
     Header buildHeader() const;
     const Row* sourceRow(int row) const;
+    const Row* collectionRow(int row) const;
 
     QPointer<AppModel> model_;
     std::vector<Row> rows_;

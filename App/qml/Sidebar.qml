@@ -48,6 +48,7 @@ Rectangle {
             icon: "square.grid.2x2"
             count: rows.archiveCount
             selected: rows.archiveSelected
+            onClicked: sidebar.model.navigate(LibraryPage.Archive)
         }
         SidebarRow {
             Layout.fillWidth: true
@@ -56,6 +57,7 @@ Rectangle {
             count: rows.discoverCount
             selected: rows.discoverSelected
             feature: "discovery"
+            onClicked: sidebar.model.navigate(LibraryPage.Discover)
         }
         SidebarRow {
             Layout.fillWidth: true
@@ -64,6 +66,7 @@ Rectangle {
             count: rows.shotlistsCount
             selected: rows.shotlistsSelected
             feature: "shotlists"
+            onClicked: sidebar.model.navigate(LibraryPage.Shotlists)
         }
         SidebarRow {
             Layout.fillWidth: true
@@ -78,6 +81,7 @@ Rectangle {
             Layout.fillWidth: true
             title: "COLLECTIONS"
             tooltip: qsTr("New collection")
+            onPlusClicked: sidebar.model.editCollection(undefined, undefined)
         }
 
         ListView {
@@ -122,6 +126,8 @@ Rectangle {
                         onContextRequested: (x, y) => {
                             if (entry.kind === SidebarModel.Source)
                                 sourceMenu.show(entry.index, entry.offersFileManager)
+                            else if (entry.kind === SidebarModel.Collection)
+                                collectionMenu.show(entry.index)
                         }
                     }
                 }
@@ -198,6 +204,21 @@ Rectangle {
                 color: Quorvane.Palette.muted
             }
         }
+    }
+
+    Menu {
+        id: collectionMenu
+        objectName: "collectionMenu"
+
+        property int row: -1
+
+        function show(index) {
+            row = index
+            popup()
+        }
+
+        MenuItem { objectName: "renameCollectionItem"; text: qsTr("Rename collection"); onTriggered: rows.renameCollection(collectionMenu.row) }
+        MenuItem { objectName: "removeCollectionItem"; text: qsTr("Remove collection"); onTriggered: rows.removeCollection(collectionMenu.row) }
     }
 
     Menu {

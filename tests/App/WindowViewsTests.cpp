@@ -52,6 +52,7 @@ private slots:
     void sidebarFoldersAndHighlights();
     void sidebarRowsReachTheirCommands();
     void sidebarSourceMenu();
+    void sidebarPagesAndCollectionsReachTheirCommands();
 
     void preparationStatusCases();
     void toolbarCases();
@@ -685,6 +686,58 @@ void WindowViewsTests::sidebarSourceMenu()
     }
     sidebar->connectInFileManager(rowOf(*sidebar, "Web · NAS"));
     QCOMPARE(opened.urls.size(), 1);
+}
+
+void WindowViewsTests::sidebarPagesAndCollectionsReachTheirCommands()
+{
+    test::WindowSetup setup;
+    QVERIFY(setup.start());
+    AppModel& model = setup.model();
+    auto scene = setup.window();
+    SidebarModel* sidebar = sidebarOf(*scene);
+
+    scene->click(scene->item(QStringLiteral("sidebarRow:Discover")));
+    QTRY_COMPARE(model.page(), LibraryPage::Discover);
+    scene->click(scene->item(QStringLiteral("sidebarRow:Shotlists")));
+    QTRY_COMPARE(model.page(), LibraryPage::Shotlists);
+    scene->click(scene->item(QStringLiteral("sidebarRow:Archive")));
+    QTRY_COMPARE(model.page(), LibraryPage::Archive);
+    scene->click(scene->item(QStringLiteral("sidebarRow:Favorites")));
+    QTRY_VERIFY(model.favoritesOnly());
+    QVERIFY(!model.archiveHome());
+    scene->click(scene->item(QStringLiteral("sidebarRow:All footage")));
+    QTRY_VERIFY(model.archiveHome());
+
+    scene->click(scene->item(QStringLiteral("sectionPlus:COLLECTIONS")));
+    QTRY_VERIFY(model.showCollectionEditor());
+    QCOMPARE(model.editingCollectionID(), std::nullopt);
+    model.setShowCollectionEditor(false);
+
+    const std::string reels = model.catalogue().createCollection("Reels & Rushes");
+    model.refreshOrganization();
+    QTRY_VERIFY(rowOf(*sidebar, "Reels & Rushes") >= 0);
+    scene->click(scene->item(QStringLiteral("sidebarRow:Reels & Rushes")));
+    QTRY_COMPARE(model.selectedCollectionID(), QString::fromStdString(reels));
+    QTRY_VERIFY(sidebar->rows()[std::size_t(rowOf(*sidebar, "Reels & Rushes"))].selected);
+
+    const auto openMenu = [&] {
+        scene->click(scene->item(QStringLiteral("sidebarRow:Reels & Rushes")), Qt::RightButton);
+        QObject* menu = scene->find(QStringLiteral("collectionMenu"));
+        return QTest::qWaitFor([&] { return menu->property("opened").toBool(); });
+    };
+    QVERIFY(openMenu());
+    QVERIFY(QMetaObject::invokeMethod(scene->item(QStringLiteral("renameCollectionItem")), "triggered"));
+    QTRY_VERIFY(model.showCollectionEditor());
+    QCOMPARE(model.editingCollectionID(), QString::fromStdString(reels));
+    QCOMPARE(model.collectionName(), QStringLiteral("Reels & Rushes"));
+    model.setShowCollectionEditor(false);
+
+    QTRY_VERIFY(!scene->find(QStringLiteral("collectionMenu"))->property("visible").toBool());
+    QVERIFY(openMenu());
+    QVERIFY(QMetaObject::invokeMethod(scene->item(QStringLiteral("removeCollectionItem")), "triggered"));
+    QTRY_VERIFY(rowOf(*sidebar, "Reels & Rushes") < 0);
+    QTRY_VERIFY(model.collections().empty());
+    QTRY_COMPARE(model.selectedCollectionID(), std::nullopt);
 }
 
 void WindowViewsTests::preparationStatusCases()
