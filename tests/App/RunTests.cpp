@@ -185,9 +185,9 @@ void RunTests::visualPreparationFollowsARunOnlyWithEmbeddings()
     QSignalSpy preparing(&model, &AppModel::preparingVisualChanged);
     QSignalSpy counted(&model, &AppModel::indexedVisualFramesChanged);
     model.startIndexing(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!model.progress().running, 20'000);
-    counted.clear();
-    QTRY_VERIFY(counted.count() > 0);
+    // The count is taken once the run has ended; the spy was made after start-up's count.
+    QTRY_VERIFY_WITH_TIMEOUT(counted.count() > 0, 20'000);
+    QTRY_VERIFY(!model.progress().running);
     QCOMPARE(model.indexedVisualFrames(), 0);
     QCOMPARE(preparing.count(), 0);
 

@@ -177,12 +177,15 @@ void SequenceTests::nextOrStopDuringALookUpDropsIt()
     QVERIFY2(played == QStringList{QStringLiteral("clip.final.mov")} || model.sequenceNotice().has_value(),
              qPrintable(played.join(QLatin1Char(' '))));
 
+    // Stopped during the first look-up: its late answer adds no player and no notice (a busy
+    // answer before the stop may already have set one).
     model.playShotlist(entries(shots));
     QVERIFY(test::settle(model));
     model.stopSequence();
+    const std::optional<QString> noticeAtStop = model.sequenceNotice();
     QTest::qWait(500);
     QVERIFY(!model.sequencePlayer());
-    QCOMPARE(model.sequenceNotice(), std::nullopt);
+    QCOMPARE(model.sequenceNotice(), noticeAtStop);
     QVERIFY(!model.sequencePlaying());
 }
 
