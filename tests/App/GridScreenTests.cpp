@@ -190,11 +190,16 @@ void GridScreenTests::coverDragCarriesOnlyTheClip()
         } else if (released < 0) {
             QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, end);
             released = step;
-        } else if (step == released + 50) { // a drag that missed its release must not hold the test
-            QTest::keyClick(&scene.window(), Qt::Key_Escape);
-            QDrag::cancel();
-        } else if (step > released + 52) {
-            mover.stop();
+        } else if (step >= released + 50) {
+            // A drag that missed its release must not hold the test: QDrag::exec's own loop
+            // keeps running this timer, so cancel until no drag is left.
+            const bool stillDragging = dragging.read().toBool();
+            if (stillDragging || step == released + 50) {
+                QTest::keyClick(&scene.window(), Qt::Key_Escape);
+                QDrag::cancel();
+            }
+            if (step > released + 52 && !stillDragging)
+                mover.stop();
         }
     });
     mover.start(30);
