@@ -55,7 +55,7 @@ Item {
             Text {
                 objectName: "allFootage"
                 visible: shelf.archiveHome && rows.clipCount > 0
-                height: visible ? implicitHeight + 22 : 0
+                bottomPadding: 22
                 text: "All footage"
                 font.family: Quorvane.Palette.serifFont
                 font.pixelSize: 25

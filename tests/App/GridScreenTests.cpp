@@ -1,6 +1,7 @@
 // The clip grid, its covers, the clip page and the folder drop in the real window (Xvfb):
 // screenshots of each state, the hover row, a real drag of a cover, a prepared clip playing
 // in the page's player, Escape, the notes editor, and folder drags over the window.
+#include "DragGesture.h"
 #include "LibraryCopy.h"
 #include "ModelFixture.h"
 #include "Screenshot.h"
@@ -11,7 +12,6 @@
 #include "TestSupport/TempDir.h"
 
 #include <QClipboard>
-#include <QDrag>
 #include <QMimeData>
 #include <QQmlContext>
 #include <QQmlProperty>
@@ -174,36 +174,11 @@ void GridScreenTests::coverDragCarriesOnlyTheClip()
 
     const QPoint start = cover->mapToScene(QPointF(cover->width() / 2, cover->width() / 2)).toPoint();
     const QPoint end(scene.window().width() / 2, 740);
-    QTest::mousePress(&scene.window(), Qt::LeftButton, {}, start);
-    // QDrag::exec runs its own loop: the rest of the gesture is posted from a timer.
     // The drag starts once the card's picture is grabbed: the pointer waits at the end
     // until then, however long a loaded machine takes.
     const QQmlProperty dragging(cover, QStringLiteral("Drag.active"), qmlContext(cover));
-    int step = 0;
-    int released = -1;
-    QTimer mover;
-    connect(&mover, &QTimer::timeout, this, [&] {
-        ++step;
-        const QPoint at = start + (end - start) * std::min(step, 10) / 10;
-        if (released < 0 && (step <= 10 || !dragging.read().toBool()) && step < 250) {
-            QTest::mouseMove(&scene.window(), at);
-        } else if (released < 0) {
-            QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, end);
-            released = step;
-        } else if (step >= released + 50) {
-            // A drag that missed its release must not hold the test: QDrag::exec's own loop
-            // keeps running this timer, so cancel until no drag is left.
-            const bool stillDragging = dragging.read().toBool();
-            if (stillDragging || step == released + 50) {
-                QTest::keyClick(&scene.window(), Qt::Key_Escape);
-                QDrag::cancel();
-            }
-            if (step > released + 52 && !stillDragging)
-                mover.stop();
-        }
-    });
-    mover.start(30);
-    QTRY_VERIFY_WITH_TIMEOUT(!mover.isActive(), 15'000);
+    test::DragGesture gesture(scene.window(), start, end, [&] { return dragging.read().toBool(); });
+    QVERIFY(gesture.run());
     QTRY_COMPARE_WITH_TIMEOUT(target->property("payload").toString(), id, 5'000);
     QCOMPARE(target->property("formats").toStringList(), QStringList{QStringLiteral("text/plain")});
     QVERIFY(!window.model().selectedClipID());

@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+
 #include <fstream>
 #include <future>
 
@@ -654,18 +656,24 @@ void GridViewsTests::heldFolderCheckTimesOutWithoutBlocking()
     FolderDrop drop;
     drop.setModel(&model());
     drop.setTimeout(std::chrono::milliseconds(300));
-    drop.setProbe([released](const std::filesystem::path&) {
+    std::atomic<bool> held{false};
+    drop.setProbe([released, &held](const std::filesystem::path&) {
+        held = true;
         released.wait();
         return true;
     });
     QSignalSpy checked(&drop, &FolderDrop::checked);
+    // Ticks counted while the probe is held: a main thread waiting for the check counts none.
     int ticks = 0;
     QTimer ticker;
-    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    connect(&ticker, &QTimer::timeout, [&] {
+        if (held && checked.isEmpty())
+            ++ticks;
+    });
     ticker.start(10);
     QVERIFY(drop.drop({QUrl::fromLocalFile(QString::fromStdString(folder.path().string()))}));
     QVERIFY(checked.wait(5'000));
-    QVERIFY(ticks >= 10);
+    QVERIFY(ticks >= 2);
     QCOMPARE(checked.first().at(1).toBool(), false);
     QCOMPARE(model().message(),
              std::optional<QString>(QStringLiteral("Drop a footage folder or drive to add it to your library.")));

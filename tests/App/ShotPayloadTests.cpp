@@ -176,8 +176,10 @@ void ShotPayloadTests::clipPayloadTakesTheMatchedStill()
     const std::string ten = test::ShotLibrary::clipID("ten.mp4");
     PreviewFrame still = model.catalogue().frames(ten).at(2);
     still.actual = 8.5;
-    model.setSearchHits({SearchHit{test::snapshotClip(model, ten), still, 0.8f}});
     listOfGaps(model, 0);
+    // The new shotlist's reload refreshes the search: the matched still is set once that is over.
+    QTRY_VERIFY_WITH_TIMEOUT(!model.searching(), 10'000);
+    model.setSearchHits({SearchHit{test::snapshotClip(model, ten), still, 0.8f}});
 
     QVERIFY(model.receiveShotPayload(clipPayload("ten.mp4")));
 
