@@ -50,6 +50,23 @@ double residentMegabytes()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The resident memory's parts as /proc/self/status gives them ("RssAnon" and so on), in MB.
+double residentPartMegabytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stod(line.substr(field.size() + 1)) / 1024.0;
+    return 0;
+}
+
+void printResident(const char* moment, const char* target)
+{
+    std::printf("%-46s %10.0f MB   (%s; anonymous %.0f, files %.0f)\n", moment, residentMegabytes(), target,
+                residentPartMegabytes("RssAnon"), residentPartMegabytes("RssFile"));
+    std::fflush(stdout);
+}
+
 template <class Work>
 double timed(Work&& work)
 {
@@ -133,7 +150,7 @@ int main(int argc, char* argv[])
     library.close();
     // What the building left in the heap is this program's, not the application's.
     malloc_trim(0);
-    std::printf("%-46s %10.0f MB   (for reference)\n", "resident memory before the model starts", residentMegabytes());
+    printResident("resident memory before the model starts", "for reference");
 
     quorv::SystemEvents events;
     quorv::DesktopServices desktop(QDBusConnection::sessionBus());
@@ -151,7 +168,7 @@ int main(int argc, char* argv[])
               timed([&] { started.model->receive(std::move(applied), started.model->progress()); }), "<= 16 ms");
 
         waitUntil([] { return false; }, 10'000 - int(started.firstFrame) - 1000);
-        std::printf("%-46s %10.0f MB   (target <= 450 MB)\n", "resident memory 10 s after start", residentMegabytes());
+        printResident("resident memory 10 s after start", "target <= 450 MB");
         started.model->prepareToQuit();
         started.engine.reset();
     }
@@ -160,6 +177,7 @@ int main(int argc, char* argv[])
     empty.close();
     Start started = start(empty.storage(), events, desktop);
     print("window's first frame, empty library", started.firstFrame, "<= 500 ms");
+    printResident("resident memory, empty library", "for reference");
     started.model->prepareToQuit();
     started.engine.reset();
     return 0;
