@@ -1,11 +1,13 @@
 // The quorvane executable: reads the command line, hands a link to the instance already
 // serving the storage folder (or becomes that instance), creates the model (or reports why
-// it cannot), shows the window once the first snapshot is applied, follows links, and quits
-// on request or on SIGTERM / SIGINT after the model's shutdown work.
+// it cannot) and the update manager beside it, shows the window once the first snapshot is
+// applied, follows links, and quits on request or on SIGTERM / SIGINT after the model's
+// shutdown work and the stop of a running update check.
 #include "App/Model/AppModel.h"
 #include "App/Model/LaunchArguments.h"
 #include "App/Model/StartupError.h"
 #include "App/Model/ThumbnailLoader.h"
+#include "App/Model/UpdateManager.h"
 #include "App/Model/WindowEngine.h"
 #include "App/Platform/DesktopServices.h"
 #include "App/Platform/LinkRouter.h"
@@ -110,14 +112,20 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    quorv::UpdateManager updates(desktop);
+
     quorv::TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &quorv::TerminationSignals::received, &application, &QCoreApplication::quit);
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, model.get(), &quorv::AppModel::prepareToQuit);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, model.get(), [&model, &updates] {
+        model->prepareToQuit();
+        updates.shutdown();
+    });
     {
-        // Destroyed before the model: no view outlives what it shows.
+        // Destroyed before the model and the update manager: no view outlives what it shows.
         QQmlApplicationEngine engine;
         quorv::prepareWindowEngine(engine, thumbnails, quorv::resourceFolder());
-        engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model.get())}});
+        engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model.get())},
+                                     {QStringLiteral("updates"), QVariant::fromValue(&updates)}});
         quorv::LinkRouter links(*model);
         if (link)
             links.deliver(*link);

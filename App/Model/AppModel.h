@@ -439,6 +439,11 @@ public:
     Q_INVOKABLE void stopMCP();
     // Replaces the clipboard's contents with the text.
     Q_INVOKABLE void copyText(const QString& text);
+    // Copies the desktop assistant's snippet for the bridge program; when it cannot be
+    // written, its failure becomes mcpError and the clipboard stays as it was.
+    Q_INVOKABLE void copyDesktopConfiguration();
+    // The connection guide's text as read now, or the sentence saying it could not be.
+    Q_INVOKABLE QString connectionGuide() const;
 
     // ---- Visual search preparation -------------------------------------------------------
     Q_INVOKABLE void prepareVisualSearch();

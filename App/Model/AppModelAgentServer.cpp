@@ -1,9 +1,11 @@
-// AppModel: the agent server's switch and settings. Starts and stops run on task threads
-// (a start returns once listening, a stop once the event loop ended); mcpBusy keeps them
-// from overlapping.
+// AppModel: the agent server's switch and settings, and what the agent-connection sheet
+// copies and shows. Starts and stops run on task threads (a start returns once listening, a
+// stop once the event loop ended); mcpBusy keeps them from overlapping.
 #include "App/Model/AppModel.h"
 
 #include "App/Platform/DesktopServices.h"
+#include "QuorvCore/Support/FileContents.h"
+#include "QuorvCore/Support/Unicode.h"
 
 namespace quorv {
 
@@ -58,6 +60,30 @@ void AppModel::stopMCP()
 void AppModel::copyText(const QString& text)
 {
     DesktopServices::copyText(text);
+}
+
+void AppModel::copyDesktopConfiguration()
+{
+    std::string snippet;
+    try {
+        snippet = mcpSettings_.claudeDesktopConfiguration(options_.bridgePath);
+    } catch (const std::exception& error) {
+        setMcpError(QString::fromUtf8(error.what()));
+        return;
+    }
+    copyText(QString::fromStdString(snippet));
+}
+
+QString AppModel::connectionGuide() const
+{
+    const QString failure = QStringLiteral("The connection guide could not be loaded.");
+    std::string text;
+    try {
+        text = readWholeFile(options_.resourceFolder / "MCP-SETUP.md");
+    } catch (const std::exception&) {
+        return failure;
+    }
+    return isValidUTF8(text) ? QString::fromStdString(text) : failure;
 }
 
 } // namespace quorv

@@ -5,12 +5,15 @@
 #include "App/Model/ExactPlayer.h"
 #include "App/Model/LaunchArguments.h"
 #include "App/Model/SearchRequest.h"
+#include "QuorvCore/Agent/MCPSettings.h"
 #include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Indexing/IndexEngine.h"
 #include "QuorvCore/Media/MetadataEnricher.h"
 #include "QuorvCore/Search/RetrievalService.h"
+#include "QuorvCore/Support/ResourceFolder.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <stop_token>
 
@@ -29,6 +32,10 @@ struct AppModelOptions {
     MetadataEnricher::Options enrichment;
     // The agent server's limit for one request.
     std::chrono::milliseconds requestTimeout{30'000};
+    // The bridge program named by the desktop assistant's snippet.
+    std::filesystem::path bridgePath = MCPSettings::installedBridgePath();
+    // Where the connection guide is read from.
+    std::filesystem::path resourceFolder = ::quorv::resourceFolder();
     // How long the search waits for the next change of its inputs before it runs.
     std::chrono::milliseconds searchDebounce{200};
     // The clip viewer's player: its position ticks, and whether it is silent.

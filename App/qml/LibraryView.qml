@@ -96,5 +96,6 @@ Item {
         model: view.model
     }
     NetworkShareSheet { model: view.model }
+    MCPServerSettings { model: view.model }
     NoticeAlert { model: view.model }
 }

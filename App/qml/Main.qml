@@ -3,11 +3,13 @@ import QtQuick.Controls
 import Quorvane as Quorvane
 import Quorvane
 
-// The one window: the library view under a menu bar, always dark. Closing it quits.
+// The one window: the library view under a menu bar, always dark, and the update sheet.
+// Closing it quits.
 ApplicationWindow {
     id: window
 
     required property AppModel model
+    required property UpdateManager updates
 
     objectName: "mainWindow"
     title: qsTr("Quorvane")
@@ -67,6 +69,10 @@ ApplicationWindow {
             Action { objectName: "pauseAction"; text: qsTr("Pause Preparation"); shortcut: "Ctrl+P"; onTriggered: window.model.pause() }
             Action { objectName: "backAction"; text: qsTr("Back to Library"); shortcut: "Ctrl+["; onTriggered: window.model.closeClip() }
         }
+        Menu {
+            title: qsTr("Help")
+            Action { objectName: "checkForUpdatesAction"; text: qsTr("Check for Updates…"); onTriggered: window.updates.check() }
+        }
     }
 
     LibraryView {
@@ -77,4 +83,5 @@ ApplicationWindow {
     }
 
     FolderChooser { model: window.model }
+    UpdateSettings { manager: window.updates }
 }

@@ -3,14 +3,15 @@ import QtQuick.Controls
 import Quorvane as Quorvane
 
 // A modal in-window sheet bound two-way to the model's flag `target[flag]`: it opens while
-// the flag is true and closes when it turns false, by its own button, or by Escape. However
-// it closes, the flag ends false and `dismissed` fires once.
+// the flag is true and closes when it turns false, by its own button, or by Escape (unless
+// `closesOnEscape` is off). However it closes, the flag ends false and `dismissed` fires once.
 Popup {
     id: sheet
 
     required property QtObject target
     required property string flag
     readonly property bool wanted: target[flag]
+    property bool closesOnEscape: true
 
     signal dismissed()
 
@@ -18,7 +19,7 @@ Popup {
     anchors.centerIn: parent
     modal: true
     focus: true
-    closePolicy: Popup.CloseOnEscape
+    closePolicy: closesOnEscape ? Popup.CloseOnEscape : Popup.NoAutoClose
     padding: 28
 
     background: Rectangle {

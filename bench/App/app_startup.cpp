@@ -10,6 +10,7 @@
 // Run it with QT_QPA_PLATFORM=offscreen (or under a display).
 #include "App/Model/AppModel.h"
 #include "App/Model/ThumbnailLoader.h"
+#include "App/Model/UpdateManager.h"
 #include "App/Model/WindowEngine.h"
 #include "App/Platform/DesktopServices.h"
 #include "App/Platform/SystemEvents.h"
@@ -88,6 +89,7 @@ void waitUntil(const std::function<bool()>& done, int limitMs)
 struct Start {
     std::unique_ptr<quorv::ThumbnailLoader> thumbnails = std::make_unique<quorv::ThumbnailLoader>();
     std::unique_ptr<quorv::AppModel> model;
+    std::unique_ptr<quorv::UpdateManager> updates;
     std::unique_ptr<QQmlApplicationEngine> engine;
     double constructed = 0;
     double firstFrame = 0;
@@ -106,10 +108,12 @@ Start start(const std::filesystem::path& storage, quorv::SystemEvents& events, q
         quorv::LaunchEnvironment::current());
     started.model = std::make_unique<quorv::AppModel>(std::move(options), events, desktop, *started.thumbnails);
     started.constructed = double(timer.nsecsElapsed()) / 1e6;
+    started.updates = std::make_unique<quorv::UpdateManager>(desktop);
 
     started.engine = std::make_unique<QQmlApplicationEngine>();
     quorv::prepareWindowEngine(*started.engine, *started.thumbnails, quorv::resourceFolder());
-    started.engine->setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(started.model.get())}});
+    started.engine->setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(started.model.get())},
+                                          {QStringLiteral("updates"), QVariant::fromValue(started.updates.get())}});
     bool drawn = false;
     QMetaObject::Connection frames;
     const QMetaObject::Connection loaded =

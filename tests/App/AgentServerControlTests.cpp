@@ -2,6 +2,7 @@
 // ports: one start for two quick requests, the failures with their port prefix, a stop that
 // passes through busy, a settings file that cannot be written, the clipboard, and an agent's
 // write reaching the window through the change poll.
+#include "FreePort.h"
 #include "LibraryCopy.h"
 #include "ModelFixture.h"
 
@@ -26,15 +27,6 @@ using namespace quorv;
 using namespace quorv::test;
 
 namespace {
-
-// A loopback port that was free a moment ago.
-int freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
 
 void setPort(AppModel& model, std::int64_t port)
 {

@@ -5,6 +5,7 @@
 #include "LibraryCopy.h"
 #include "ModelFixture.h"
 
+#include "App/Model/UpdateManager.h"
 #include "App/Model/WindowEngine.h"
 #include "QuorvCore/Catalogue/LibraryError.h"
 #include "TestSupport/Fixtures.h"
@@ -54,9 +55,11 @@ private slots:
         library_.emplace();
         fixture_.emplace(modelOptions(library_->storage()));
         QVERIFY(fixture_->waitForStartup());
+        updates_.emplace(fixture_->desktop());
         window_.emplace();
         prepareWindowEngine(*window_, fixture_->thumbnails(), QUORV_RESOURCES_DIR);
-        window_->setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model())}});
+        window_->setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model())},
+                                       {QStringLiteral("updates"), QVariant::fromValue(&*updates_)}});
         window_->load(QUrl(QStringLiteral("qrc:/Quorvane/Main.qml")));
         QCOMPARE(window_->rootObjects().size(), 1);
         chooser_ = window_->rootObjects().first()->findChild<QObject*>(QStringLiteral("folderChooser"));
@@ -67,6 +70,7 @@ private slots:
     void cleanup()
     {
         window_.reset();
+        updates_.reset();
         fixture_.reset();
         library_.reset();
     }
@@ -172,6 +176,7 @@ private:
 
     std::optional<LibraryCopy> library_;
     std::optional<ModelFixture> fixture_;
+    std::optional<UpdateManager> updates_;
     std::optional<QQmlApplicationEngine> window_;
     QObject* chooser_ = nullptr;
 };

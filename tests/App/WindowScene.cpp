@@ -40,10 +40,18 @@ WindowScene::~WindowScene()
     created_.clear();
 }
 
-WindowScene::WindowScene(AppModel& model, ThumbnailLoader& thumbnails)
+WindowScene::WindowScene(AppModel& model, ThumbnailLoader& thumbnails, UpdateManager* updates)
 {
+    if (!updates) {
+        desktop_ = std::make_unique<DesktopServices>(QDBusConnection::sessionBus());
+        UpdateManager::Options options = UpdateManager::defaultOptions();
+        options.configurationFile = std::filesystem::path(QUORV_RESOURCES_DIR) / "ReleaseConfiguration.json";
+        updates_ = std::make_unique<UpdateManager>(*desktop_, std::move(options));
+        updates = updates_.get();
+    }
     symbols_ = &prepareWindowEngine(engine_, thumbnails, QUORV_RESOURCES_DIR);
-    engine_.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}});
+    engine_.setInitialProperties(
+        {{QStringLiteral("model"), QVariant::fromValue(&model)}, {QStringLiteral("updates"), QVariant::fromValue(updates)}});
     engine_.load(QUrl(QStringLiteral("qrc:/Quorvane/Main.qml")));
     if (!engine_.rootObjects().isEmpty())
         window_ = qobject_cast<QQuickWindow*>(engine_.rootObjects().constFirst());
@@ -79,8 +87,13 @@ bool WindowScene::shown(const QQuickItem* item)
 
 QStringList WindowScene::shownTexts() const
 {
+    return shownTexts(window_->contentItem());
+}
+
+QStringList WindowScene::shownTexts(const QQuickItem* root)
+{
     QStringList texts;
-    collectTexts(window_->contentItem(), texts);
+    collectTexts(root, texts);
     return texts;
 }
 

@@ -1,10 +1,13 @@
-// The main window over a real model, loaded as the application loads it (the same engine
-// set-up), with look-ups of its items by objectName, the texts it shows, clicks, and the
+// The main window over a real model and an update manager (the test's, or one of the
+// scene's own over the shipped release configuration), loaded as the application loads it
+// (the same engine set-up), with look-ups of its items by objectName, the texts it shows, clicks, and the
 // symbols it asked for that had no file.
 #pragma once
 
 #include "App/Model/AppModel.h"
 #include "App/Model/ThumbnailLoader.h"
+#include "App/Model/UpdateManager.h"
+#include "App/Platform/DesktopServices.h"
 
 #include <QPointF>
 #include <QQmlApplicationEngine>
@@ -23,7 +26,7 @@ namespace quorv::test {
 
 class WindowScene {
 public:
-    WindowScene(AppModel& model, ThumbnailLoader& thumbnails);
+    WindowScene(AppModel& model, ThumbnailLoader& thumbnails, UpdateManager* updates = nullptr);
     ~WindowScene();
 
     QQuickWindow& window() { return *window_; }
@@ -33,8 +36,10 @@ public:
     QQuickItem* item(const QString& objectName) const;
     // Whether the item and all its ancestors are visible.
     static bool shown(const QQuickItem* item);
-    // The texts of the visible Text-like items under the window's root, in tree order.
+    // The texts of the visible Text-like items under the window's root (or under `root`), in
+    // tree order.
     QStringList shownTexts() const;
+    static QStringList shownTexts(const QQuickItem* root);
     // Clicks the item's centre (or the point in item coordinates).
     void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton);
     void click(QQuickItem* item, QPointF point, Qt::MouseButton button = Qt::LeftButton);
@@ -45,6 +50,9 @@ public:
     QStringList missingSymbols() const;
 
 private:
+    // Declared before the engine: the window goes first.
+    std::unique_ptr<DesktopServices> desktop_;
+    std::unique_ptr<UpdateManager> updates_;
     QQmlApplicationEngine engine_;
     SymbolImageProvider* symbols_ = nullptr;
     QQuickWindow* window_ = nullptr;

@@ -346,6 +346,7 @@ void WindowViewsTests::menuTable()
         "Library|Prepare Visual Search|",
         "Library|Pause Preparation|Ctrl+P",
         "Library|Back to Library|Ctrl+[",
+        "Help|Check for Updates…|",
     };
     QCOMPARE(menuRows(scene.find(QStringLiteral("menuBar"))), expected);
 }

@@ -29,4 +29,19 @@ QString MCPSettings::url() const
     return text(record_.url());
 }
 
+QString MCPSettings::codexConfiguration() const
+{
+    return text(record_.codexConfiguration());
+}
+
+QString MCPSettings::claudeConfiguration() const
+{
+    return text(record_.claudeConfiguration());
+}
+
+QString MCPSettings::hermesConfiguration() const
+{
+    return text(record_.hermesConfiguration());
+}
+
 } // namespace quorv::qml

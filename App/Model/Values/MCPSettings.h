@@ -28,6 +28,10 @@ public:
     bool autoStart() const;
     void setAutoStart(bool value);
     QString url() const;
+    // The client snippets for these settings.
+    Q_INVOKABLE QString codexConfiguration() const;
+    Q_INVOKABLE QString claudeConfiguration() const;
+    Q_INVOKABLE QString hermesConfiguration() const;
 
     friend bool operator==(const MCPSettings&, const MCPSettings&) = default;
 
