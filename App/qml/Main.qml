@@ -78,6 +78,7 @@ ApplicationWindow {
     LibraryView {
         anchors.fill: parent
         model: window.model
+        searchBar: Component { SearchControls { model: window.model } }
         grid: Component { ShelfView { model: window.model } }
         clipPage: Component { ClipPage { model: window.model } }
     }
