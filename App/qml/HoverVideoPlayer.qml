@@ -3,7 +3,9 @@ import QtMultimedia
 
 // The video of the model's hover-preview player, filling the tile (cropped), without
 // controls. The model owns the player: this view only attaches its output to the player it
-// is given and detaches it when it goes, if the player still shows it.
+// is given and detaches it when it goes, if the player still shows it. The output is drawn
+// once the player plays: loading prerolls the file's first frame before the model's seek to
+// the moment lands, and the still stays in view until then.
 VideoOutput {
     id: output
 
@@ -14,6 +16,7 @@ VideoOutput {
 
     objectName: "hoverVideoPlayer"
     fillMode: VideoOutput.PreserveAspectCrop
+    visible: media !== null && media.playbackState === MediaPlayer.PlayingState
 
     function release() {
         if (attached && attached.videoOutput === output)
