@@ -81,6 +81,7 @@ ApplicationWindow {
         searchBar: Component { SearchControls { model: window.model } }
         grid: Component { ShelfView { model: window.model } }
         clipPage: Component { ClipPage { model: window.model } }
+        discoverPage: Component { DiscoverView { model: window.model } }
     }
 
     FolderChooser { model: window.model }

@@ -22,6 +22,14 @@ QQuickItem* findItem(QQuickItem* item, const QString& objectName)
     return nullptr;
 }
 
+void collectItems(QQuickItem* item, const QString& objectName, QList<QQuickItem*>& found)
+{
+    if (item->objectName() == objectName)
+        found.append(item);
+    for (QQuickItem* child : item->childItems())
+        collectItems(child, objectName, found);
+}
+
 void collectTexts(const QQuickItem* item, QStringList& texts)
 {
     if (!item->isVisible())
@@ -77,6 +85,18 @@ QQuickItem* WindowScene::item(const QString& objectName) const
     return findItem(window_->contentItem(), objectName);
 }
 
+QList<QQuickItem*> WindowScene::items(const QString& objectName) const
+{
+    return items(window_->contentItem(), objectName);
+}
+
+QList<QQuickItem*> WindowScene::items(QQuickItem* root, const QString& objectName)
+{
+    QList<QQuickItem*> found;
+    collectItems(root, objectName, found);
+    return found;
+}
+
 bool WindowScene::shown(const QQuickItem* item)
 {
     for (; item; item = item->parentItem())
@@ -107,12 +127,12 @@ void WindowScene::click(QQuickItem* item, QPointF point, Qt::MouseButton button)
     QTest::mouseClick(window_, button, {}, item->mapToScene(point).toPoint());
 }
 
-QQuickItem* WindowScene::create(const QByteArray& qml)
+QQuickItem* WindowScene::create(const QByteArray& qml, const QVariantMap& properties)
 {
     QQmlComponent component(&engine_);
     component.setData("import QtQuick\nimport QtQuick.Controls\nimport Quorvane\n" + qml,
                       QUrl(QStringLiteral("qrc:/scene.qml")));
-    QObject* object = component.create();
+    QObject* object = component.createWithInitialProperties(properties);
     auto* item = qobject_cast<QQuickItem*>(object);
     if (!item) {
         qWarning() << component.errorString();

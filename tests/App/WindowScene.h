@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     // (list delegates and popups included). Null when there is none.
     QObject* find(const QString& objectName) const;
     QQuickItem* item(const QString& objectName) const;
+    // Every item of that name under the window's root (or under `root`), in tree order.
+    QList<QQuickItem*> items(const QString& objectName) const;
+    static QList<QQuickItem*> items(QQuickItem* root, const QString& objectName);
     // Whether the item and all its ancestors are visible.
     static bool shown(const QQuickItem* item);
     // The texts of the visible Text-like items under the window's root (or under `root`), in
@@ -44,8 +48,9 @@ public:
     void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton);
     void click(QQuickItem* item, QPointF point, Qt::MouseButton button = Qt::LeftButton);
     // An item made from QML text (after "import QtQuick", "import QtQuick.Controls" and
-    // "import Quorvane"), placed in the window's root; the scene owns it.
-    QQuickItem* create(const QByteArray& qml);
+    // "import Quorvane"), placed in the window's root; the scene owns it. `properties` are
+    // set as it is created (required ones included).
+    QQuickItem* create(const QByteArray& qml, const QVariantMap& properties = {});
     // Symbol names asked for that had no file.
     QStringList missingSymbols() const;
 

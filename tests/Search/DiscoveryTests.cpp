@@ -1,7 +1,7 @@
 // Discovery ideas over a real catalogue and the tiny CLIP model. Embeddings are crafted so a
-// still scores exactly s against the first template's text vector: v = s·q + √(1−s²)·p, with p
-// a unit vector orthogonal to every template's vector. Then the hit rule, the ids, the
-// remembered state, and saving ideas as shotlists with their rollback.
+// still scores exactly s against the first template's text vector (CraftedEmbeddings). Then
+// the hit rule, the ids, the remembered state, and saving ideas as shotlists with their
+// rollback.
 #include "QuorvCore/Search/DiscoveryService.h"
 
 #include "PreparedLibrary.h"
@@ -10,6 +10,7 @@
 #include "QuorvCore/Catalogue/OrganizationError.h"
 #include "QuorvCore/Search/SceneTemplates.h"
 #include "QuorvCore/Search/VisualError.h"
+#include "TestSupport/CraftedEmbeddings.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -126,12 +127,7 @@ public:
     // Stores the crafted vector for the clip's still at its current revision.
     void embed(const std::string& id, float score)
     {
-        const Directions& directions = craftingDirections(library_.modelFolder());
-        const double s = score;
-        std::vector<float> vector(directions.query.size());
-        for (std::size_t index = 0; index < vector.size(); ++index)
-            vector[index] = static_cast<float>(s * directions.query[index] +
-                                               std::sqrt(1 - s * s) * directions.orthogonal[index]);
+        const std::vector<float> vector = test::templateEmbedding(library_.modelFolder(), 0, score);
         ASSERT_TRUE(catalogue().saveEmbedding(vector, library_.stills(id)[0], catalogue().requireClip(id), kModel));
     }
 
@@ -146,59 +142,6 @@ public:
     }
 
 private:
-    // The first template's text vector q and a unit vector p orthogonal to all eight.
-    struct Directions {
-        std::vector<double> query;
-        std::vector<double> orthogonal;
-    };
-    static const Directions& craftingDirections(const std::filesystem::path& modelFolder)
-    {
-        static const Directions directions = [&] {
-            CLIPEncoder encoder(modelFolder);
-            std::vector<std::vector<double>> templates;
-            for (const SceneTemplate& scene : kSceneTemplates) {
-                const std::vector<float> vector = encoder.text(scene.query, 1, {});
-                templates.emplace_back(vector.begin(), vector.end());
-            }
-            return Directions{templates.front(), unitOrthogonalTo(templates)};
-        }();
-        return directions;
-    }
-
-    // A basis vector with every template direction taken out (Gram-Schmidt), made unit.
-    static std::vector<double> unitOrthogonalTo(const std::vector<std::vector<double>>& vectors)
-    {
-        std::vector<std::vector<double>> basis;
-        for (std::vector<double> vector : vectors) {
-            for (const auto& done : basis)
-                subtractProjection(vector, done);
-            normalise(vector);
-            basis.push_back(vector);
-        }
-        std::vector<double> result(vectors.front().size(), 0.0);
-        result[7] = 1.0;
-        for (const auto& done : basis)
-            subtractProjection(result, done);
-        normalise(result);
-        return result;
-    }
-    static void subtractProjection(std::vector<double>& vector, const std::vector<double>& unit)
-    {
-        double dot = 0;
-        for (std::size_t index = 0; index < vector.size(); ++index)
-            dot += vector[index] * unit[index];
-        for (std::size_t index = 0; index < vector.size(); ++index)
-            vector[index] -= dot * unit[index];
-    }
-    static void normalise(std::vector<double>& vector)
-    {
-        double squares = 0;
-        for (double value : vector)
-            squares += value * value;
-        for (double& value : vector)
-            value /= std::sqrt(squares);
-    }
-
     PreparedLibrary library_;
     RetrievalService retrieval_;
 };
