@@ -74,6 +74,7 @@ ApplicationWindow {
         model: window.model
         grid: Component { ShelfView { model: window.model } }
         clipPage: Component { ClipPage { model: window.model } }
+        shotlistsPage: Component { ShotlistsView { model: window.model } }
     }
 
     FolderChooser { model: window.model }
