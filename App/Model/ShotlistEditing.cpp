@@ -1,6 +1,7 @@
 #include "App/Model/ShotlistEditing.h"
 
 #include "App/Model/ShotlistSummary.h"
+#include "App/Model/Values/Clip.h"
 #include "App/Model/Values/QmlConversions.h"
 #include "App/Model/Values/Shotlist.h"
 #include "QuorvCore/Support/Unicode.h"
@@ -19,7 +20,8 @@ bool sameText(const QString& typed, const std::string& stored)
 } // namespace
 
 ShotlistEditing::ShotlistEditing(QObject* parent)
-    : ModelObserver({&AppModel::shotlistsChanged, &AppModel::shotsByListChanged, &AppModel::collectionsChanged},
+    : ModelObserver({&AppModel::shotlistsChanged, &AppModel::shotsByListChanged, &AppModel::collectionsChanged,
+                     &AppModel::selectedShotClipChanged, &AppModel::snapshotChanged},
                     parent)
 {
 }
@@ -46,6 +48,8 @@ void ShotlistEditing::recompute()
             shots = listed->second;
     }
     hasShots_ = !shots.empty();
+    const std::optional<Clip> clip = model() ? model()->selectedShotClip() : std::nullopt;
+    clipRevealable_ = clip && model()->sourceURL(*clip).has_value();
     summary_ = shotlistSummary(shots) + QStringLiteral(" \u00B7 ")
         + (stored_ ? QString::fromStdString(stored_->orientation) : QString());
     emit changed();
@@ -95,6 +99,32 @@ void ShotlistEditing::leave(const QString& title, const QString& collectionID, c
         return;
     if (differs(title, collectionID, notes, orientation))
         save(title, collectionID, notes, orientation);
+}
+
+void ShotlistEditing::revealClip()
+{
+    if (const std::optional<Clip> clip = model() ? model()->selectedShotClip() : std::nullopt)
+        model()->reveal(*clip);
+}
+
+void ShotlistEditing::toggleClipFavorite()
+{
+    if (const std::optional<Clip> clip = model() ? model()->selectedShotClip() : std::nullopt)
+        model()->toggleFavorite(qml::Clip(*clip));
+}
+
+void ShotlistEditing::back()
+{
+    if (!model())
+        return;
+    model()->setSelectedShotlistID(std::nullopt);
+    model()->setSelectedShotID(std::nullopt);
+}
+
+void ShotlistEditing::addNewShots()
+{
+    if (model())
+        model()->setSelectedShotID(std::nullopt);
 }
 
 } // namespace quorv

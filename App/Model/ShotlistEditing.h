@@ -23,6 +23,7 @@ class ShotlistEditing : public ModelObserver {
     Q_PROPERTY(QVariant stored READ qmlStored NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(bool hasShots READ hasShots NOTIFY changed)
+    Q_PROPERTY(bool clipRevealable READ clipRevealable NOTIFY changed)
 
 public:
     explicit ShotlistEditing(QObject* parent = nullptr);
@@ -35,6 +36,8 @@ public:
     // "<count> shots · <length> · <stored format>".
     const QString& summary() const { return summary_; }
     bool hasShots() const { return hasShots_; }
+    // The selected shot's clip has a source location to show in the file manager.
+    bool clipRevealable() const { return clipRevealable_; }
 
     // Saves the details as typed ("" for no collection); the model validates.
     Q_INVOKABLE void save(const QString& title, const QString& collectionID, const QString& notes,
@@ -43,6 +46,13 @@ public:
     // in NFC) and the trimmed title is not blank; later calls do nothing.
     Q_INVOKABLE void leave(const QString& title, const QString& collectionID, const QString& notes,
                            const QString& orientation);
+    // The back button: no shotlist open, then no shot selected.
+    Q_INVOKABLE void back();
+    // "Add new shots": no shot selected, so that a candidate's click appends.
+    Q_INVOKABLE void addNewShots();
+    // The inspector's clip actions on the selected shot's clip; nothing without one.
+    Q_INVOKABLE void revealClip();
+    Q_INVOKABLE void toggleClipFavorite();
     // The collection a save stores: none for "" and for an id not among the collections.
     std::optional<QString> savedCollection(const QString& collectionID) const;
 
@@ -61,6 +71,7 @@ private:
     std::optional<Shotlist> stored_;
     QString summary_;
     bool hasShots_ = false;
+    bool clipRevealable_ = false;
     bool left_ = false;
 };
 

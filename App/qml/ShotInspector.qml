@@ -12,6 +12,7 @@ Item {
     id: inspector
 
     required property AppModel model
+    required property ShotlistEditing editing
     required property string shotID
 
     // The selected entry as of the latest reload, while it is this inspector's.
@@ -69,10 +70,7 @@ Item {
                 visible: inspector.hasClip
                 flat: true
                 background: null
-                enabled: {
-                    inspector.model.snapshot
-                    return inspector.hasClip && inspector.model.sourceURL(inspector.clip) !== undefined
-                }
+                enabled: inspector.editing.clipRevealable
                 contentItem: Text {
                     text: qsTr("Show in File Manager")
                     font.family: Quorvane.Palette.systemFont
@@ -80,7 +78,7 @@ Item {
                     color: Quorvane.Palette.text
                     opacity: parent.enabled ? 1 : 0.45
                 }
-                onClicked: inspector.model.reveal(inspector.clip)
+                onClicked: inspector.editing.revealClip()
             }
             Button {
                 objectName: "favoriteButton"
@@ -95,7 +93,7 @@ Item {
                     size: 14
                 }
                 Accessible.name: qsTr("Favorite")
-                onClicked: inspector.model.toggleFavorite(inspector.clip)
+                onClicked: inspector.editing.toggleClipFavorite()
             }
             Loader {
                 objectName: "collectionMenuSlot"

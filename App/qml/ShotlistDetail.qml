@@ -22,6 +22,7 @@ Item {
     property string collectionID: ""
     property bool showDetails: false
     readonly property var formats: ["Original", "Vertical (9:16)", "Landscape (16:9)", "Square (1:1)"]
+    readonly property ShotlistEditing shotlistEditing: editing
     readonly property string selectedID: detail.model.selectedShot ? detail.model.selectedShot.id : ""
 
     objectName: "shotlistDetail"
@@ -104,7 +105,7 @@ Item {
 
             // 1. Back
             Button {
-                objectName: "backButton"
+                objectName: "shotlistsBackButton"
                 flat: true
                 padding: 0
                 background: null
@@ -119,10 +120,7 @@ Item {
                     }
                 }
                 Accessible.name: qsTr("Shotlists")
-                onClicked: {
-                    detail.model.selectedShotlistID = null
-                    detail.model.selectedShotID = null
-                }
+                onClicked: editing.back()
             }
 
             // 2. Title row
@@ -334,6 +332,7 @@ Item {
                 active: false
                 sourceComponent: ShotInspector {
                     model: detail.model
+                    editing: detail.shotlistEditing
                     shotID: inspector.shotID
                 }
             }
@@ -378,7 +377,7 @@ Item {
                         font.pixelSize: 12
                         color: Quorvane.Palette.accent
                     }
-                    onClicked: detail.model.selectedShotID = null
+                    onClicked: editing.addNewShots()
                 }
                 TextField {
                     objectName: "candidateFilter"

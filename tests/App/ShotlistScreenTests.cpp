@@ -172,6 +172,7 @@ void ShotlistScreenTests::candidateDragsReplaceOrAppend()
     test::WindowScene& scene = window.scene();
     scene.item(QStringLiteral("candidateFilter"))->setProperty("text", QStringLiteral("Ten"));
     QTRY_COMPARE(window.items(QStringLiteral("candidateTile")).size(), std::size_t(1));
+    QMetaObject::invokeMethod(scene.item(QStringLiteral("candidateGrid")), "positionViewAtEnd");
     QQuickItem* candidate = window.items(QStringLiteral("candidateTile")).front();
     const QQmlProperty dragging(candidate, QStringLiteral("Drag.active"), qmlContext(candidate));
 

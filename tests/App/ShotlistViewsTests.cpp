@@ -137,6 +137,16 @@ std::optional<Shotlist> storedShotlist(AppModel& model, const std::string& id)
     return found == lists.end() ? std::nullopt : std::optional(*found);
 }
 
+// Clicks the candidate tile after scrolling the editor to the candidates.
+void clickCandidate(test::ShotlistWindow& window, std::size_t index)
+{
+    QQuickItem* grid = window.scene().item(QStringLiteral("candidateGrid"));
+    QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+    QQuickItem* tile = window.items(QStringLiteral("candidateTile")).at(index);
+    window.scene().click(tile);
+    QMetaObject::invokeMethod(grid, "positionViewAtBeginning");
+}
+
 void setText(QQuickItem* field, const QString& text)
 {
     field->setProperty("text", text);
@@ -399,7 +409,7 @@ void ShotlistViewsTests::dropZoneAlone()
 void ShotlistViewsTests::dropTable_data()
 {
     // Entries A, B, C (Beach_02, A001, Ten; B with a role and notes) in an open shotlist.
-    QTest::addColumn<QString>("payload");  // "shot:<label>", "clip:<file>", "other-shot", or the text
+    QTest::addColumn<QString>("payload");  // "shot:<label>", "clip:<file>", or "others" (texts refused)
     QTest::addColumn<QString>("target");   // "zone:<label>", "end", "tile:<label>"
     QTest::addColumn<bool>("zoneTakes");   // a zone highlights and takes it
     QTest::addColumn<QString>("order");    // labels after the drop; "new" for a new entry, "=<file>" a replaced clip
@@ -412,13 +422,9 @@ void ShotlistViewsTests::dropTable_data()
     QTest::newRow("clip at a zone") << "clip:Diary.mp4" << "zone:B" << true << "A new B C";
     QTest::newRow("clip at the end zone") << "clip:Diary.mp4" << "end" << true << "A B C new";
     QTest::newRow("clip replaces a tile's footage") << "clip:Diary.mp4" << "tile:B" << true << "A B=Diary.mp4 C";
-    for (const char* target : {"zone:B", "end", "tile:B"}) {
-        QTest::addRow("unread clip on %s", target) << "clip:Unread.mp4" << target << false << "A B C";
-        QTest::addRow("another list's shot on %s", target) << "other-shot" << target << false << "A B C";
-        QTest::addRow("upper-case prefix on %s", target) << "QUORV-CLIP:Diary.mp4" << target << false << "A B C";
-        QTest::addRow("leading space on %s", target) << " quorv-clip:Diary.mp4" << target << false << "A B C";
-        QTest::addRow("plain words on %s", target) << "hello" << target << false << "A B C";
-    }
+    // Every other text: a zone refuses it without a highlight, a tile takes it and nothing changes.
+    for (const char* target : {"zone:B", "end", "tile:B"})
+        QTest::addRow("other texts on %s", target) << "others" << target << false << "A B C";
 }
 
 void ShotlistViewsTests::dropTable()
@@ -441,39 +447,43 @@ void ShotlistViewsTests::dropTable()
     QVERIFY(window.openEditor(list));
 
     // The payload's text, with clip files and shot labels turned into ids.
-    QString text = payload;
+    QStringList texts{payload};
+    if (payload == QStringLiteral("others")) {
+        const QString diary = QString::fromStdString(test::shotlistClip("Diary.mp4"));
+        texts = QStringList{QStringLiteral("quorv-clip:") + QString::fromStdString(test::shotlistClip("Unread.mp4")),
+                            QStringLiteral("quorv-shot:") + QString::fromStdString(window.shotIDs(other).front()),
+                            QStringLiteral("QUORV-CLIP:") + diary, QStringLiteral(" quorv-clip:") + diary,
+                            QStringLiteral("hello")};
+    }
+    QString& text = texts.front();
     if (payload.startsWith(QStringLiteral("shot:")))
         text = QStringLiteral("quorv-shot:") + QString::fromStdString(labels.at(payload.mid(5)));
-    else if (payload == QStringLiteral("other-shot"))
-        text = QStringLiteral("quorv-shot:") + QString::fromStdString(window.shotIDs(other).front());
-    for (const QString& prefix : {QStringLiteral("clip:"), QStringLiteral("QUORV-CLIP:"), QStringLiteral(" quorv-clip:")})
-        if (payload.startsWith(prefix))
-            text = (prefix == QStringLiteral("clip:") ? QStringLiteral("quorv-clip:") : prefix)
-                + QString::fromStdString(test::shotlistClip(payload.mid(prefix.size()).toStdString()));
+    else if (payload.startsWith(QStringLiteral("clip:")))
+        text = QStringLiteral("quorv-clip:") + QString::fromStdString(test::shotlistClip(payload.mid(5).toStdString()));
 
     QQuickItem* item = target == QStringLiteral("end") ? window.endZone()
         : target.startsWith(QStringLiteral("zone:"))   ? window.zoneBefore(labels.at(target.mid(5)))
                                                        : window.tile(labels.at(target.mid(5)));
     QVERIFY(item);
     const bool onTile = target.startsWith(QStringLiteral("tile:"));
-    test::SyntheticDrag drag(window.scene().window(), text);
-    drag.enter(item);
-    drag.move(item);
-    if (!onTile)
-        QCOMPARE(item->property("targeted").toBool(), zoneTakes);
-    // A tile takes every plain text (as a copy) and decides later; a zone only what it accepts.
-    QCOMPARE(drag.drop(item), onTile || zoneTakes);
-    if (onTile)
-        QCOMPARE(drag.dropAction(), Qt::CopyAction);
-    else
-        QVERIFY(!item->property("targeted").toBool());
-    bool marked = false;
-    QMetaObject::invokeMethod(&model, [&marked] { marked = true; }, Qt::QueuedConnection);
-    QTRY_VERIFY(marked);
-    QVERIFY(test::settle(model));
-    bool refreshed = false;
-    model.refreshOrganization([&refreshed] { refreshed = true; });
-    QTRY_VERIFY(refreshed);
+    for (const QString& dragged : texts) {
+        test::SyntheticDrag drag(window.scene().window(), dragged);
+        drag.enter(item);
+        drag.move(item);
+        if (!onTile)
+            QCOMPARE(item->property("targeted").toBool(), zoneTakes);
+        // A tile takes every plain text (as a copy) and decides later; a zone only what it accepts.
+        QCOMPARE(drag.drop(item), onTile || zoneTakes);
+        if (onTile)
+            QCOMPARE(drag.dropAction(), Qt::CopyAction);
+        else
+            QVERIFY(!item->property("targeted").toBool());
+        // The tile's drop applies on a later turn.
+        bool marked = false;
+        QMetaObject::invokeMethod(&model, [&marked] { marked = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(marked);
+    }
+    QVERIFY(refreshed(model));
 
     QStringList shown;
     for (const ShotEntry& shot : model.currentShots()) {
@@ -539,6 +549,7 @@ void ShotlistViewsTests::tileLooks()
     // A clip shot without a still, and a role on the second space; a role is shown as typed.
     const Clip ten = test::snapshotClip(model, test::shotlistClip("Ten.mp4"));
     ids.push_back(model.catalogue().addShot(list, ten.id, 1, 2, std::nullopt, std::nullopt, "", std::nullopt));
+    test::executeSQL(window.setup.storage(), "UPDATE shots SET framePath = NULL WHERE id = '" + ids[3] + "'");
     model.catalogue().annotateShot(ids[1], "Q&A <b>1</b>", "");
     QVERIFY(window.showPage());
     QVERIFY(window.openEditor(list));
@@ -564,8 +575,8 @@ void ShotlistViewsTests::tileNotesFollowTheSource()
 {
     // A library of its own: its files are rewritten and deleted.
     test::GeneratedLibrary own;
-    own.addFile(test::testPatternClip(1.0, 64, 36, "one.mp4"), "Keep.mp4");
-    own.addFile(test::testPatternClip(1.0, 64, 36, "one.mp4"), "Gone.mp4");
+    for (const char* file : {"Keep.mp4", "Gone.mp4", "Stay.mp4"})
+        own.addFile(test::testPatternClip(1.0, 64, 36, "one.mp4"), file);
     own.scan();
     own.prepare();
     AppModelOptions options = test::modelOptions(own.storage());
@@ -575,34 +586,35 @@ void ShotlistViewsTests::tileNotesFollowTheSource()
     AppModel& model = fixture.model();
     Catalogue& catalogue = model.catalogue();
     const std::string list = catalogue.createShotlist("Notes", std::nullopt);
-    const std::string keep = catalogue.addShot(list, own.clipID("Keep.mp4"), 0, 1, std::nullopt, std::nullopt, "", std::nullopt);
-    const std::string gone = catalogue.addShot(list, own.clipID("Gone.mp4"), 0, 1, std::nullopt, std::nullopt, "", std::nullopt);
+    std::map<std::string, std::string> shots;
+    for (const char* file : {"Keep.mp4", "Gone.mp4", "Stay.mp4"})
+        shots[file] = catalogue.addShot(list, own.clipID(file), 0, 1, std::nullopt, std::nullopt, "", std::nullopt);
     QVERIFY(refreshed(model));
     test::WindowScene scene(model, fixture.thumbnails());
     model.openShotlist(QString::fromStdString(list));
-    auto note = [&](const std::string& id) {
+    auto note = [&](const char* file) {
         for (QQuickItem* tile : test::itemsNamed(scene.window().contentItem(), QStringLiteral("shotTile")))
-            if (tile->property("shotID").toString() == QString::fromStdString(id)) {
+            if (tile->property("shotID").toString() == QString::fromStdString(shots[file])) {
                 QQuickItem* reason = test::ShotlistWindow::child(tile, QStringLiteral("shotReason"));
                 return shownItem(reason) ? reason->property("text").toString() : QString();
             }
         return QStringLiteral("<no tile>");
     };
-    QTRY_COMPARE(note(keep), QString());
-
-    model.receive(test::edited(model, [](LibrarySnapshot& snapshot) { snapshot.roots.front().available = false; }),
-                  model.progress());
-    QTRY_COMPARE(note(keep), QStringLiteral("Source drive offline"));
-    model.reload();
-    QTRY_COMPARE(note(keep), QString());
+    QTRY_COMPARE(note("Keep.mp4"), QString());
 
     std::filesystem::copy_file(test::testPatternClip(2.0, 64, 36, "two.mp4"), own.footage() / "Keep.mp4",
                                std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(own.footage() / "Gone.mp4");
     model.startIndexing(true);
-    QTRY_COMPARE_WITH_TIMEOUT(note(keep), QStringLiteral("Source changed \u00B7 choose this shot again"), 30'000);
-    QTRY_COMPARE_WITH_TIMEOUT(note(gone), QStringLiteral("This file was removed from its source. Refresh your results."),
-                              30'000);
+    QTRY_COMPARE_WITH_TIMEOUT(note("Keep.mp4"), QStringLiteral("Source changed \u00B7 choose this shot again"), 30'000);
+    QTRY_COMPARE_WITH_TIMEOUT(note("Gone.mp4"),
+                              QStringLiteral("This file was removed from its source. Refresh your results."), 30'000);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.progress().running, 30'000);
+    QCOMPARE(note("Stay.mp4"), QString());
+
+    model.receive(test::edited(model, [](LibrarySnapshot& snapshot) { snapshot.roots.front().available = false; }),
+                  model.progress());
+    QTRY_COMPARE(note("Stay.mp4"), QStringLiteral("Source drive offline"));
 }
 
 void ShotlistViewsTests::tileSelection()
@@ -712,7 +724,7 @@ void ShotlistViewsTests::newShotlistButtons()
         QTRY_COMPARE(model.shotlists().size(), before + 1);
         QCOMPARE(textOf(scene.item(QStringLiteral("shotlistDetail")), QStringLiteral("titleField")),
                  QStringLiteral("Untitled shotlist"));
-        scene.click(scene.item(QStringLiteral("backButton")));
+        scene.click(scene.item(QStringLiteral("shotlistsBackButton")));
         QTRY_VERIFY(!scene.item(QStringLiteral("shotlistDetail")));
     }
     QVERIFY(!model.message());
@@ -753,7 +765,7 @@ void ShotlistViewsTests::editorEmptyAndFilled()
     QTRY_COMPARE(window.items(QStringLiteral("candidateTile")).size(), std::size_t(2));
     setText(filter, QString());
     QTRY_COMPARE(window.items(QStringLiteral("candidateTile")).size(), std::size_t(5));
-    scene.click(window.items(QStringLiteral("candidateTile")).at(1));
+    clickCandidate(window, 1);
     QTRY_COMPARE(scene.item(QStringLiteral("shotRow"))->property("count").toInt(), 3);
     QTRY_COMPARE(textOf(editor, QStringLiteral("editorSummary")), QStringLiteral("1 shots \u00B7 0:02 \u00B7 Original"));
     QCOMPARE(model.currentShots().back().clipID, test::shotlistClip("Beach_02.mov"));
@@ -801,7 +813,7 @@ void ShotlistViewsTests::editorDetails()
 
     // The same blank title and back: nothing saved, no notice.
     editor->setProperty("notes", QStringLiteral("dropped with the blank title"));
-    scene.click(scene.item(QStringLiteral("backButton")));
+    scene.click(scene.item(QStringLiteral("shotlistsBackButton")));
     QTRY_VERIFY(!scene.item(QStringLiteral("shotlistDetail")));
     QVERIFY(refreshed(model));
     QVERIFY(!model.message());
@@ -814,7 +826,7 @@ void ShotlistViewsTests::editorDetails()
     editor = scene.item(QStringLiteral("shotlistDetail"));
     QCOMPARE(textOf(editor, QStringLiteral("titleField")), QStringLiteral("Details"));
     editor->setProperty("orientation", QStringLiteral("Vertical (9:16)"));
-    scene.click(scene.item(QStringLiteral("backButton")));
+    scene.click(scene.item(QStringLiteral("shotlistsBackButton")));
     QTRY_COMPARE(stored().orientation, std::string("Vertical (9:16)"));
     QTRY_COMPARE(textOf(window.items(QStringLiteral("shotlistCard")).front(), QStringLiteral("cardTitle")),
                  QStringLiteral("Details"));
@@ -846,9 +858,10 @@ void ShotlistViewsTests::leavingSaves()
     test::WindowScene& scene = window->scene();
     QQuickItem* editor = scene.item(QStringLiteral("shotlistDetail"));
     editor->setProperty("notes", QStringLiteral("Written before leaving"));
+    QVERIFY(test::settle(model));
 
     if (route == QStringLiteral("back")) {
-        scene.click(scene.item(QStringLiteral("backButton")));
+        scene.click(scene.item(QStringLiteral("shotlistsBackButton")));
     } else if (route == QStringLiteral("page")) {
         model.navigate(LibraryPage::Discover);
     } else if (route == QStringLiteral("clip")) {
@@ -903,7 +916,7 @@ void ShotlistViewsTests::leavingDoesNotRelinkARemovedCollection()
     setText(scene.item(QStringLiteral("titleField")), QStringLiteral("Renamed after the removal"));
     model.removeCollection(QString::fromStdString(collection));
     QTRY_VERIFY(model.collections().empty());
-    scene.click(scene.item(QStringLiteral("backButton")));
+    scene.click(scene.item(QStringLiteral("shotlistsBackButton")));
     QTRY_VERIFY(!scene.item(QStringLiteral("shotlistDetail")));
     QVERIFY(refreshed(model));
     const Shotlist stored = *storedShotlist(model, list);
@@ -924,7 +937,7 @@ void ShotlistViewsTests::canonicallyEqualTitleIsNoChange()
     QVERIFY(window.openEditor(list));
     test::WindowScene& scene = window.scene();
     setText(scene.item(QStringLiteral("titleField")), QString::fromUtf8("Cafe\xCC\x81"));
-    scene.click(scene.item(QStringLiteral("backButton")));
+    scene.click(scene.item(QStringLiteral("shotlistsBackButton")));
     QTRY_VERIFY(!scene.item(QStringLiteral("shotlistDetail")));
     QVERIFY(refreshed(model));
     const Shotlist stored = *storedShotlist(model, list);
@@ -950,7 +963,7 @@ void ShotlistViewsTests::candidateClicksAddOrReplace()
     QQuickItem* filter = scene.item(QStringLiteral("candidateFilter"));
     setText(filter, QStringLiteral("Ten"));
     QTRY_COMPARE(window.items(QStringLiteral("candidateTile")).size(), std::size_t(1));
-    scene.click(window.items(QStringLiteral("candidateTile")).front());
+    clickCandidate(window, 0);
     QTRY_COMPARE(model.currentShots()[1].clipID, test::shotlistClip("Ten.mp4"));
     QCOMPARE(model.currentShots()[1].id, ids[1]);
     QCOMPARE(model.selectedShotID(), QString::fromStdString(ids[1]));
@@ -958,7 +971,7 @@ void ShotlistViewsTests::candidateClicksAddOrReplace()
     scene.click(scene.item(QStringLiteral("addNewShotsButton")));
     QTRY_VERIFY(!model.selectedShotID());
     QTRY_COMPARE(textOf(editor, QStringLiteral("candidateHeading")), QStringLiteral("Candidate footage"));
-    scene.click(window.items(QStringLiteral("candidateTile")).front());
+    clickCandidate(window, 0);
     QTRY_COMPARE(model.currentShots().size(), std::size_t(3));
     QCOMPARE(model.currentShots()[2].clipID, test::shotlistClip("Ten.mp4"));
     QVERIFY(!model.message());
@@ -1091,7 +1104,7 @@ void ShotlistViewsTests::inspectorFieldsAndSaving()
     setText(field("roleField"), QStringLiteral("unsaved while replacing"));
     setText(scene.item(QStringLiteral("candidateFilter")), QStringLiteral("Ten"));
     QTRY_COMPARE(window.items(QStringLiteral("candidateTile")).size(), std::size_t(1));
-    scene.click(window.items(QStringLiteral("candidateTile")).front());
+    clickCandidate(window, 0);
     QTRY_COMPARE(textOf(inspector, QStringLiteral("inspectorTitle")), QStringLiteral("Ten"));
     QCOMPARE(scene.item(QStringLiteral("shotInspector")), inspector);
     QCOMPARE(field("roleField")->property("text").toString(), QStringLiteral("unsaved while replacing"));
