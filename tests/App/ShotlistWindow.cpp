@@ -4,8 +4,6 @@
 #include "TestSupport/GeneratedLibrary.h"
 
 #include <QCoreApplication>
-#include <QDrag>
-#include <QTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -168,33 +166,6 @@ bool SyntheticDrag::drop(QQuickItem* item)
     QCoreApplication::sendEvent(&window_, &event);
     action_ = event.isAccepted() ? event.dropAction() : Qt::IgnoreAction;
     return event.isAccepted();
-}
-
-bool realDrag(QQuickWindow& window, QPoint start, QPoint end, const std::function<bool()>& arrived,
-              const std::function<void()>& atEnd)
-{
-    QTest::mouseMove(&window, start);
-    QTest::mousePress(&window, Qt::LeftButton, {}, start);
-    int step = 0;
-    int released = -1;
-    QTimer mover;
-    QObject::connect(&mover, &QTimer::timeout, [&] {
-        ++step;
-        if (released < 0 && (step <= 10 || (!arrived() && step < 250))) {
-            QTest::mouseMove(&window, start + (end - start) * std::min(step, 10) / 10);
-        } else if (released < 0) {
-            atEnd();
-            QTest::mouseRelease(&window, Qt::LeftButton, {}, end);
-            released = step;
-        } else if (step == released + 50) {
-            QTest::keyClick(&window, Qt::Key_Escape);
-            QDrag::cancel();
-        } else if (step > released + 52) {
-            mover.stop();
-        }
-    });
-    mover.start(30);
-    return QTest::qWaitFor([&] { return !mover.isActive(); }, 20'000);
 }
 
 } // namespace quorv::test

@@ -10,7 +10,6 @@
 #include <QMimeData>
 #include <QPoint>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,12 +74,5 @@ private:
     QMimeData data_;
     Qt::DropAction action_ = Qt::IgnoreAction;
 };
-
-// A real drag with the mouse, as a user makes one: a press at `start`, then (from a timer, as
-// QDrag::exec runs its own loop) ten moves to `end` and further moves there until `arrived()`
-// holds (at most 250 of them), `atEnd()`, and the release at `end`. A drag that missed its
-// release is cancelled. Returns once the gesture is over.
-bool realDrag(QQuickWindow& window, QPoint start, QPoint end, const std::function<bool()>& arrived,
-              const std::function<void()>& atEnd);
 
 } // namespace quorv::test
