@@ -197,7 +197,7 @@ Item {
                             Layout.maximumWidth: 280
                             Layout.preferredWidth: 200
                             model: detail.formats
-                            Component.onCompleted: currentIndex = Math.max(0, indexOfValue(detail.orientation))
+                            currentIndex: count > 0 ? Math.max(0, indexOfValue(detail.orientation)) : -1
                             onActivated: detail.orientation = currentValue
                         }
                         Text { text: qsTr("Collection"); color: Quorvane.Palette.text; font.family: Quorvane.Palette.systemFont; font.pixelSize: 12 }
@@ -209,8 +209,8 @@ Item {
                             valueRole: "value"
                             model: [{ text: qsTr("None"), value: "" }].concat(
                                        detail.model.collections.map(collection => ({ text: collection.name, value: collection.id })))
-                            // Follows the typed choice when the list changes.
-                            currentIndex: indexOfValue(detail.collectionID)
+                            // Follows the choice made when the list changes.
+                            currentIndex: count > 0 ? indexOfValue(detail.collectionID) : -1
                             onActivated: detail.collectionID = currentValue
                         }
                     }
