@@ -82,6 +82,7 @@ ApplicationWindow {
         grid: Component { ShelfView { model: window.model } }
         clipPage: Component { ClipPage { model: window.model } }
         discoverPage: Component { DiscoverView { model: window.model } }
+        shotlistsPage: Component { ShotlistsView { model: window.model } }
     }
 
     FolderChooser { model: window.model }

@@ -30,6 +30,30 @@ TEST(Unicode, FoldIgnoresCaseAndDiacritics)
     }
 }
 
+TEST(Unicode, CaseFoldKeepsDiacriticsOnTheComposedForm)
+{
+    struct FoldCase {
+        const char* name;
+        std::string input;
+        bool turkic;
+        std::string expected;
+    };
+    const FoldCase cases[] = {
+        {"ascii upper", "BEACH Day", false, "beach day"},
+        {"composed accent kept", "CAF\xC3\x89", false, "caf\xC3\xA9"},          // CAFÉ -> café
+        {"decomposed accent recomposed", "Cafe\xCC\x81", false, "caf\xC3\xA9"},  // e + U+0301 -> é
+        {"full folding of sharp s", "Stra\xC3\x9F" "e", false, "strasse"},
+        {"dotted I outside Turkic", "\xC4\xB0", false, "i\xCC\x87"},              // İ -> i + U+0307
+        {"Turkic I folds to dotless", "ISTANBUL", true, "\xC4\xB1stanbul"},          // ı
+        {"Turkic dotted I folds to i", "\xC4\xB0zmir", true, "izmir"},
+        {"invalid utf-8 is empty", std::string("ab\xFF", 3), false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(caseFoldedNFC(c.input, c.turkic), c.expected);
+    }
+}
+
 TEST(Unicode, GraphemesCountAndCutWholeClusters)
 {
     const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"; // joined emoji

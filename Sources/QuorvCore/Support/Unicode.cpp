@@ -86,6 +86,21 @@ std::string foldText(std::string_view text)
     return toUTF8(composed);
 }
 
+std::string caseFoldedNFC(std::string_view text, bool turkic)
+{
+    if (isASCII(text) && (!turkic || text.find('I') == std::string_view::npos))
+        return asciiLowercased(text);
+    if (!isValidUTF8(text))
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString folded = normalizer(true).normalize(fromUTF8(text), status);
+    folded.foldCase(turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
+    icu::UnicodeString composed = normalizer(true).normalize(folded, status);
+    if (U_FAILURE(status))
+        return {};
+    return toUTF8(composed);
+}
+
 std::string foldVersion()
 {
     UVersionInfo icu;

@@ -14,6 +14,11 @@ namespace quorv {
 // quorv_fold and the stored search text, so both always agree.
 std::string foldText(std::string_view text);
 
+// Full case folding that keeps diacritics, on the NFC form, recomposed after folding: for
+// case-insensitive containment where "Café" and "CAFÉ" match and "Cafe" does not. `turkic`
+// folds I to dotless ı and İ to i. Invalid UTF-8 folds to the empty text.
+std::string caseFoldedNFC(std::string_view text, bool turkic = false);
+
 // Names the fold's behaviour: the ICU and Unicode versions it runs on. Text folded and
 // stored under another version may fold differently now.
 std::string foldVersion();
