@@ -173,6 +173,9 @@ int main(int argc, char* argv[])
 
         waitUntil([] { return false; }, 10'000 - int(started.firstFrame) - 1000);
         printResident("resident memory 10 s after start", "target <= 450 MB");
+        // How much of it is freed heap that the allocator kept.
+        malloc_trim(0);
+        printResident("resident memory after malloc_trim", "for reference");
         started.model->prepareToQuit();
         started.engine.reset();
     }
