@@ -96,5 +96,7 @@ Item {
         model: view.model
     }
     NetworkShareSheet { model: view.model }
+    CollectionEditor { model: view.model }
+    SequencePreview { model: view.model }
     NoticeAlert { model: view.model }
 }

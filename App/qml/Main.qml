@@ -72,7 +72,12 @@ ApplicationWindow {
     LibraryView {
         anchors.fill: parent
         model: window.model
-        grid: Component { ShelfView { model: window.model } }
+        grid: Component {
+            ShelfView {
+                model: window.model
+                editorialSections: Component { ArchiveEditorialSections { model: window.model } }
+            }
+        }
         clipPage: Component { ClipPage { model: window.model } }
     }
 
