@@ -21,8 +21,6 @@ WindowSheet {
 
     contentItem: ColumnLayout {
         spacing: 20
-        Keys.onReturnPressed: if (save.enabled) sheet.model.saveCollection()
-        Keys.onEnterPressed: if (save.enabled) sheet.model.saveCollection()
 
         Label {
             objectName: "collectionEditorTitle"
@@ -56,7 +54,6 @@ WindowSheet {
             }
             Item { Layout.fillWidth: true }
             ArchiveButton {
-                id: save
                 objectName: "saveCollection"
                 primary: true
                 text: qsTr("Save collection")

@@ -22,26 +22,18 @@ Menu {
         entries = menu.model.collections.map(collection => ({ collection: collection, member: held.indexOf(collection.id) >= 0 }))
     }
 
+    // With no collection, the one entry is the hint.
     Instantiator {
-        model: menu.entries
+        model: menu.entries.length > 0 ? menu.entries : [{ hint: true }]
         delegate: ListedMenuItem {
             required property var modelData
-            objectName: "collectionItem"
-            label: modelData.collection.name
-            symbol: modelData.member ? "checkmark" : "square.stack"
+            objectName: modelData.hint ? "collectionHint" : "collectionItem"
+            enabled: !modelData.hint
+            label: modelData.hint ? qsTr("Create a collection in the sidebar first.") : modelData.collection.name
+            symbol: modelData.hint ? "" : modelData.member ? "checkmark" : "square.stack"
             onTriggered: menu.model.toggleMembership(menu.record, modelData.collection)
         }
         onObjectAdded: (index, object) => menu.insertItem(index, object)
-        onObjectRemoved: (index, object) => menu.removeItem(object)
-    }
-    Instantiator {
-        model: menu.entries.length === 0 ? 1 : 0
-        delegate: ListedMenuItem {
-            objectName: "collectionHint"
-            enabled: false
-            label: qsTr("Create a collection in the sidebar first.")
-        }
-        onObjectAdded: (index, object) => menu.insertItem(0, object)
         onObjectRemoved: (index, object) => menu.removeItem(object)
     }
     MenuSeparator {}

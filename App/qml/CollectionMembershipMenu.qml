@@ -13,6 +13,8 @@ CoverAction {
     objectName: "collectionMembershipMenu"
     symbol: "square.stack.badge.plus"
     tip: qsTr("Add to collection")
+    // The tooltip would lie over the open menu's first items.
+    ToolTip.visible: hovered && !items.visible
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTr("Collections for %1").arg(record.name)
     onClicked: items.popup(button, 0, button.height)

@@ -17,6 +17,8 @@ CoverAction {
     symbol: "rectangle.stack.badge.plus"
     tip: qsTr("Add to shotlist")
     enabled: record.duration > 0
+    // The tooltip would lie over the open menu's first items.
+    ToolTip.visible: hovered && !items.visible
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTr("Add %1 to shotlist").arg(record.name)
     onClicked: items.popup(button, 0, button.height)

@@ -193,7 +193,8 @@ void dragAlong(QObject* context, test::WindowScene& scene, QQuickItem* card, QLi
         }
     });
     mover.start(30);
-    QTest::qWaitFor([&] { return !mover.isActive(); }, 20'000);
+    if (!QTest::qWaitFor([&] { return !mover.isActive(); }, 20'000))
+        qWarning("the drag gesture did not end");
 }
 
 } // namespace
@@ -369,7 +370,8 @@ void OrganisationScreenTests::menusEditorAndArchiveHome()
     model.editCollection();
     QObject* editor = scene.find(QStringLiteral("collectionEditor"));
     QTRY_VERIFY(editor->property("opened").toBool());
-    QTest::keyClicks(&scene.window(), QStringLiteral("Harbour evenings"));
+    for (const char key : std::string("Harbour evenings"))
+        QTest::keyClick(&scene.window(), key);
     QTRY_COMPARE(model.collectionName(), QStringLiteral("Harbour evenings"));
     QVERIFY(test::saveScreenshot(scene.window(), kArea, QStringLiteral("collection-editor-new")));
     QTest::keyClick(&scene.window(), Qt::Key_Escape);

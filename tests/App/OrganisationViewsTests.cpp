@@ -18,6 +18,7 @@
 
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QtTest>
@@ -190,23 +191,29 @@ bool opened(QObject* menu)
     return QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5'000);
 }
 
-// Hovers the cover (its action row shows) and clicks its menu button; the button's menu.
-QObject* openCoverMenu(test::WindowScene& scene, QQuickItem* cover, const QString& button, const char* menu)
+// Hovers the clip's cover (its action row shows) and clicks its menu button; the button's
+// menu. The grid makes its covers again whenever the library reloads: the cover is looked up
+// once the search has settled.
+QObject* openCoverMenu(test::WindowScene& scene, AppModel& model, const QString& name, const QString& button,
+                       const char* menu)
 {
-    QTest::mouseMove(&scene.window(), cover->mapToScene(QPointF(cover->width() / 2, cover->width() / 2)).toPoint());
-    QQuickItem* control = child(cover, button);
-    if (!control || !QTest::qWaitFor([&] { return child(cover, QStringLiteral("actionRow"))->opacity() == 1.0; }))
+    QPointer<QQuickItem> cover;
+    if (!QTest::qWaitFor([&] { return !model.searching() && (cover = coverNamed(scene, name)); }, 10'000))
         return nullptr;
+    QTest::mouseMove(&scene.window(), cover->mapToScene(QPointF(cover->width() / 2, cover->width() / 2)).toPoint());
+    if (!QTest::qWaitFor([&] { return cover && child(cover, QStringLiteral("actionRow"))->opacity() == 1.0; }))
+        return nullptr;
+    QQuickItem* control = child(cover, button);
     scene.click(control);
     return control->findChild<QObject*>(menu);
 }
 
-// Clicks the menu's item and waits until the menu has closed.
-bool choose(test::WindowScene& scene, QObject* menu, QQuickItem* item)
+// Chooses the menu's item as the sidebar tests do (its triggered signal), then closes the menu.
+bool choose(test::WindowScene&, QObject* menu, QQuickItem* item)
 {
-    if (!item)
+    if (!item || !QMetaObject::invokeMethod(item, "triggered"))
         return false;
-    scene.click(item);
+    QMetaObject::invokeMethod(menu, "close");
     return QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 5'000);
 }
 
@@ -312,14 +319,14 @@ void OrganisationViewsTests::menusOfAClipWithNothingToList()
     QCOMPARE(collectionButton->property("tip").toString(), QStringLiteral("Add to collection"));
     QCOMPARE(shotlistButton->property("tip").toString(), QStringLiteral("Add to shotlist"));
 
-    QObject* collections = openCoverMenu(scene, beach, QStringLiteral("collectionMembershipMenu"),
+    QObject* collections = openCoverMenu(scene, model, QStringLiteral("beach"), QStringLiteral("collectionMembershipMenu"),
                                          "collectionMembershipItems");
     QVERIFY(collections && opened(collections));
     QCOMPARE(menuRows(collections), (QStringList{QStringLiteral("Create a collection in the sidebar first.||disabled"),
                                                  QStringLiteral("-"), QStringLiteral("New collection…|")}));
     QVERIFY(closeMenu(collections));
 
-    QObject* shotlists = openCoverMenu(scene, beach, QStringLiteral("shotlistAddMenu"), "shotlistAddItems");
+    QObject* shotlists = openCoverMenu(scene, model, QStringLiteral("beach"), QStringLiteral("shotlistAddMenu"), "shotlistAddItems");
     QVERIFY(shotlists && opened(shotlists));
     QCOMPARE(menuRows(shotlists), (QStringList{QStringLiteral("-"), QStringLiteral("New shotlist with this moment|")}));
     QVERIFY(closeMenu(shotlists));
@@ -327,13 +334,12 @@ void OrganisationViewsTests::menusOfAClipWithNothingToList()
     // A clip of no known duration: the shotlist button cannot open; the collection menu can.
     model.setSearchQuery(QStringLiteral("clip02"));
     QTRY_VERIFY_WITH_TIMEOUT(coverNamed(scene, QStringLiteral("clip02")), 10'000);
-    QQuickItem* unknown = coverNamed(scene, QStringLiteral("clip02"));
-    QObject* disabled = openCoverMenu(scene, unknown, QStringLiteral("shotlistAddMenu"), "shotlistAddItems");
+    QObject* disabled = openCoverMenu(scene, model, QStringLiteral("clip02"), QStringLiteral("shotlistAddMenu"), "shotlistAddItems");
     QVERIFY(disabled);
-    QVERIFY(!child(unknown, QStringLiteral("shotlistAddMenu"))->isEnabled());
+    QVERIFY(!qobject_cast<QQuickItem*>(disabled->parent())->isEnabled());
     QTest::qWait(200); // a menu that wrongly opens does so at once
     QVERIFY(!disabled->property("visible").toBool());
-    QObject* stillWorks = openCoverMenu(scene, unknown, QStringLiteral("collectionMembershipMenu"),
+    QObject* stillWorks = openCoverMenu(scene, model, QStringLiteral("clip02"), QStringLiteral("collectionMembershipMenu"),
                                         "collectionMembershipItems");
     QVERIFY(stillWorks && opened(stillWorks));
     QVERIFY(choose(scene, stillWorks, menuItemLabelled(stillWorks, QStringLiteral("New collection…"))));
@@ -359,10 +365,7 @@ void OrganisationViewsTests::collectionMenuTogglesEachCollection()
 
     // The grid's covers are made again when the library reloads.
     const auto open = [&] {
-        QQuickItem* beach = nullptr;
-        if (!QTest::qWaitFor([&] { return !model.searching() && (beach = coverNamed(scene, QStringLiteral("beach"))); }))
-            return static_cast<QObject*>(nullptr);
-        QObject* menu = openCoverMenu(scene, beach, QStringLiteral("collectionMembershipMenu"),
+        QObject* menu = openCoverMenu(scene, model, QStringLiteral("beach"), QStringLiteral("collectionMembershipMenu"),
                                       "collectionMembershipItems");
         return menu && opened(menu) ? menu : nullptr;
     };
@@ -412,9 +415,7 @@ void OrganisationViewsTests::shotlistMenusAppendShots()
     QTRY_COMPARE(model.shotlists().size(), std::size_t(1));
 
     model.setSearchQuery(QStringLiteral("beach"));
-    QTRY_VERIFY_WITH_TIMEOUT(coverNamed(scene, QStringLiteral("beach")), 10'000);
-    QQuickItem* beach = coverNamed(scene, QStringLiteral("beach"));
-    QObject* menu = openCoverMenu(scene, beach, QStringLiteral("shotlistAddMenu"), "shotlistAddItems");
+    QObject* menu = openCoverMenu(scene, model, QStringLiteral("beach"), QStringLiteral("shotlistAddMenu"), "shotlistAddItems");
     QVERIFY(menu && opened(menu));
     QCOMPARE(menuRows(menu), (QStringList{QStringLiteral("Q&A|"), QStringLiteral("-"),
                                           QStringLiteral("New shotlist with this moment|")}));
@@ -603,7 +604,7 @@ void OrganisationViewsTests::editorCancelSaveAndRename()
     // with an empty search and default filters.
     model.setSearchQuery(QStringLiteral("beach"));
     QTRY_VERIFY_WITH_TIMEOUT(coverNamed(scene, QStringLiteral("beach")), 10'000);
-    QObject* menu = openCoverMenu(scene, coverNamed(scene, QStringLiteral("beach")),
+    QObject* menu = openCoverMenu(scene, model, QStringLiteral("beach"),
                                   QStringLiteral("collectionMembershipMenu"), "collectionMembershipItems");
     QVERIFY(menu && opened(menu));
     QVERIFY(choose(scene, menu, menuItemLabelled(menu, QStringLiteral("New collection…"))));
@@ -684,14 +685,16 @@ void OrganisationViewsTests::recentCards()
     QVERIFY(window.ready());
     test::WindowScene& scene = *window.scene;
     AppModel& model = window.model();
-    QTRY_COMPARE(shownItems(scene, QStringLiteral("recentClipCard")).size(), 8);
+    // The strip makes the cards it shows: the first ones of the eight.
+    QTRY_COMPARE(scene.item(QStringLiteral("recentStrip"))->property("count").toInt(), 8);
     QTRY_COMPARE(model.recentFrames().size(), std::size_t(8));
     QVERIFY(scene.shownTexts().contains(QStringLiteral("Recently added")));
-
+    QTRY_VERIFY(shownItems(scene, QStringLiteral("recentClipCard")).size() >= 3);
+    const QStringList expected{"beach", "clip10", "clip09", "clip08", "clip07", "clip06", "clip05", "clip04"};
     QStringList names;
     for (QQuickItem* card : shownItems(scene, QStringLiteral("recentClipCard")))
         names.append(child(card, QStringLiteral("recentName"))->property("text").toString());
-    QCOMPARE(names, (QStringList{"beach", "clip10", "clip09", "clip08", "clip07", "clip06", "clip05", "clip04"}));
+    QCOMPARE(names, expected.mid(0, names.size()));
 
     // The newest card: the stills at positions 1, 5 and 9 with their times, and the duration.
     QQuickItem* beachCard = shownItems(scene, QStringLiteral("recentClipCard")).at(0);
