@@ -126,6 +126,8 @@ class AppModel : public QObject {
     Q_PROPERTY(bool showCollectionEditor READ showCollectionEditor WRITE setShowCollectionEditor NOTIFY showCollectionEditorChanged)
     Q_PROPERTY(QVariant editingCollectionID READ qmlEditingCollectionID NOTIFY editingCollectionIDChanged)
     Q_PROPERTY(QString collectionName READ collectionName WRITE setCollectionName NOTIFY collectionNameChanged)
+    Q_PROPERTY(bool collectionNameBlank READ collectionNameBlank NOTIFY collectionNameChanged)
+    Q_PROPERTY(QVariantList collectionCards READ collectionCards NOTIFY collectionCardsChanged)
     Q_PROPERTY(QVariantList discoveries READ qmlDiscoveries NOTIFY discoveriesChanged)
     Q_PROPERTY(bool discovering READ discovering NOTIFY discoveringChanged)
     Q_PROPERTY(QVariant discoveryError READ qmlDiscoveryError NOTIFY discoveryErrorChanged)
@@ -372,6 +374,17 @@ public:
     QVariant qmlSelectedShot() const;
     std::optional<Clip> selectedShotClip() const;
     QVariant qmlSelectedShotClip() const;
+
+    // ---- Archive home sections (AppModelEditorialSections.cpp) ---------------------------
+    // Each collection with the covers of its first members, made once per organisation
+    // refresh (CollectionCards.h).
+    const QVariantList& collectionCards() const { return collectionCards_; }
+    // The editor's name is empty once trimmed as the catalogue trims names.
+    bool collectionNameBlank() const;
+    // A drop's plain text (undefined when it has none) on a collection card: a clip payload
+    // of a clip in the snapshot is accepted and adds the clip unless it is a member at the
+    // command's turn (a drop never removes one); anything else is refused.
+    Q_INVOKABLE bool dropClipOnCollection(const QVariant& text, const QString& collectionID);
 
     // ---- Search --------------------------------------------------------------------------
     // Asks for a larger page (20 more in visual mode, 100 otherwise; at most 10,000).
@@ -640,6 +653,7 @@ signals:
     void selectedShotClipChanged();
     void hoverPreviewPlayerChanged();
     void sequencePlayerChanged();
+    void collectionCardsChanged();
     // The first snapshot (or its failure) is applied: the window can be shown.
     void libraryLoaded();
     // The start-up sequence has run to its end.
@@ -795,6 +809,7 @@ private:
     std::optional<QString> selectedShotlistID_;
     std::optional<QString> selectedShotID_;
     std::map<std::string, std::vector<PreviewFrame>> recentFrames_;
+    QVariantList collectionCards_;
     bool showCollectionEditor_{false};
     std::optional<QString> editingCollectionID_;
     QString collectionName_;

@@ -3,6 +3,7 @@
 // order, and the values derived from it and from the library view.
 #include "App/Model/AppModel.h"
 
+#include "App/Model/CollectionCards.h"
 #include "App/Model/OrganizationRead.h"
 #include "App/Model/RecentClips.h"
 #include "App/Model/Values/Clip.h"
@@ -67,6 +68,11 @@ void AppModel::applyOrganization(OrganizationRead read)
         setCollections(std::move(*read.collections));
     if (read.memberships)
         setCollectionMemberships(std::move(*read.memberships));
+    if (read.collections || read.memberships)
+        assign(collectionCards_,
+               quorv::collectionCards(collections_, snapshot_.snapshot().clips, collectionMemberships_,
+                               storageURL().toLocalFile()),
+               &AppModel::collectionCardsChanged);
     if (read.shotlists)
         setShotlists(std::move(*read.shotlists));
     if (read.shots) {

@@ -1,5 +1,7 @@
 #include "App/Model/ClipDetailRules.h"
 
+#include "App/Model/Values/PreviewFrame.h"
+#include "App/Model/Values/QmlConversions.h"
 #include "QuorvCore/Catalogue/Timecode.h"
 
 #include <QLocale>
@@ -49,6 +51,17 @@ bool ClipDetailRules::offersRetry(const qml::Clip& clip)
 QString ClipDetailRules::fileSize(qint64 bytes)
 {
     return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+QVariant ClipDetailRules::selectedStill(const QVariantList& frames, const QVariant& selectedID)
+{
+    const std::optional<QString> id = qml::optionalText(selectedID);
+    if (!id)
+        return {};
+    for (const QVariant& frame : frames)
+        if (frame.value<qml::PreviewFrame>().id() == *id)
+            return frame;
+    return {};
 }
 
 } // namespace quorv

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 namespace quorv {
@@ -29,6 +30,9 @@ public:
     Q_INVOKABLE static QString placeholderSymbol(const quorv::qml::Clip& clip);
     Q_INVOKABLE static QString placeholderText(const quorv::qml::Clip& clip);
     Q_INVOKABLE static bool offersRetry(const quorv::qml::Clip& clip);
+    // The still of the sheet whose id is `selectedID`; undefined when none is or it is not
+    // on the sheet.
+    Q_INVOKABLE static QVariant selectedStill(const QVariantList& frames, const QVariant& selectedID);
     // The size in SI units with one decimal ("1.5 MB").
     Q_INVOKABLE static QString fileSize(qint64 bytes);
 };

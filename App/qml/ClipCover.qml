@@ -185,11 +185,20 @@ Item {
                 tip: card.record.favorite ? "Remove favorite" : "Favorite"
                 onClicked: if (typeof card.model.toggleFavorite === "function") card.model.toggleFavorite(card.record)
             }
+            CollectionMembershipMenu {
+                model: card.model
+                record: card.record
+            }
+            ShotlistAddMenu {
+                model: card.model
+                record: card.record
+            }
         }
     }
 
     Menu {
         id: contextMenu
+        objectName: "coverContextMenu"
         MenuItem {
             text: "Open contact sheet"
             onTriggered: card.model.openClip(card.record)
@@ -198,6 +207,19 @@ Item {
             objectName: "favoriteItem"
             text: card.record.favorite ? "Remove favorite" : "Favorite"
             onTriggered: if (typeof card.model.toggleFavorite === "function") card.model.toggleFavorite(card.record)
+        }
+        CollectionMembershipItems {
+            objectName: "collectionSubmenu"
+            title: qsTr("Add to collection")
+            model: card.model
+            record: card.record
+        }
+        ShotlistAddItems {
+            objectName: "shotlistSubmenu"
+            title: qsTr("Add to shotlist")
+            model: card.model
+            record: card.record
+            enabled: card.record.duration > 0
         }
         MenuItem {
             objectName: "revealItem"

@@ -68,6 +68,17 @@ Flickable {
                     tip: "Favorite"
                     onClicked: if (typeof detail.model.toggleFavorite === "function") detail.model.toggleFavorite(detail.record)
                 }
+                CollectionMembershipMenu {
+                    anchors.verticalCenter: parent.verticalCenter
+                    model: detail.model
+                    record: detail.record
+                }
+                ShotlistAddMenu {
+                    anchors.verticalCenter: parent.verticalCenter
+                    model: detail.model
+                    record: detail.record
+                    frame: ClipDetailRules.selectedStill(detail.model.frames, detail.model.selectedFrameID)
+                }
                 ArchiveButton {
                     objectName: "showInFileManager"
                     compact: true

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Quorvane as Quorvane
 import Quorvane
 
@@ -22,6 +23,7 @@ Grid {
         Item {
             id: cell
             required property var modelData
+            objectName: "contactStill"
             readonly property bool selected: sheet.model.selectedFrameID === modelData.id
             width: sheet.cellWidth
             height: still.height + timeRow.height
@@ -64,6 +66,22 @@ Grid {
                 outline: cell.selected ? Quorvane.Palette.accent : Quorvane.Palette.line
             }
             TapHandler { onTapped: sheet.model.play(cell.modelData) }
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: stillMenu.popup()
+            }
+            Menu {
+                id: stillMenu
+                objectName: "stillMenu"
+                ShotlistAddItems {
+                    objectName: "stillShotlistSubmenu"
+                    title: qsTr("Add to shotlist")
+                    model: sheet.model
+                    record: sheet.record
+                    frame: cell.modelData
+                    enabled: sheet.record.duration > 0
+                }
+            }
         }
     }
 }

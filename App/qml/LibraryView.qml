@@ -97,5 +97,7 @@ Item {
     }
     NetworkShareSheet { model: view.model }
     MCPServerSettings { model: view.model }
+    CollectionEditor { model: view.model }
+    SequencePreview { model: view.model }
     NoticeAlert { model: view.model }
 }

@@ -79,7 +79,12 @@ ApplicationWindow {
         anchors.fill: parent
         model: window.model
         searchBar: Component { SearchControls { model: window.model } }
-        grid: Component { ShelfView { model: window.model } }
+        grid: Component {
+            ShelfView {
+                model: window.model
+                editorialSections: Component { ArchiveEditorialSections { model: window.model } }
+            }
+        }
         clipPage: Component { ClipPage { model: window.model } }
         discoverPage: Component { DiscoverView { model: window.model } }
         shotlistsPage: Component { ShotlistsView { model: window.model } }

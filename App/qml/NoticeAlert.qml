@@ -17,6 +17,7 @@ Dialog {
     width: Math.min(parent ? parent.width - 48 : 420, 420)
     z: 100
     modal: true
+    focus: true
     closePolicy: Popup.CloseOnEscape
     title: qsTr("Library notice")
     padding: 20

@@ -50,6 +50,8 @@ Item {
                 objectName: "editorialSlot"
                 width: parent.width
                 active: shelf.archiveHome && shelf.editorialSections !== null
+                // An unloaded slot keeps no height of its last sections.
+                height: item ? item.implicitHeight : 0
                 sourceComponent: shelf.editorialSections
             }
             Text {
