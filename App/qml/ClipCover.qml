@@ -176,14 +176,14 @@ Item {
                 symbol: "play.fill"
                 tip: "Play " + card.cover.name
                 enabled: card.cover.playable
-                onClicked: if (typeof card.model.openMoment === "function") card.model.openMoment(card.record, undefined, true)
+                onClicked: card.model.openMoment(card.record, undefined, true)
             }
             CoverAction {
                 objectName: "favoriteAction"
                 symbol: card.record.favorite ? "heart.fill" : "heart"
                 tint: card.record.favorite ? Quorvane.Palette.favorites : Quorvane.Palette.muted
                 tip: card.record.favorite ? "Remove favorite" : "Favorite"
-                onClicked: if (typeof card.model.toggleFavorite === "function") card.model.toggleFavorite(card.record)
+                onClicked: card.model.toggleFavorite(card.record)
             }
             CollectionMembershipMenu {
                 model: card.model
@@ -206,7 +206,7 @@ Item {
         MenuItem {
             objectName: "favoriteItem"
             text: card.record.favorite ? "Remove favorite" : "Favorite"
-            onTriggered: if (typeof card.model.toggleFavorite === "function") card.model.toggleFavorite(card.record)
+            onTriggered: card.model.toggleFavorite(card.record)
         }
         CollectionMembershipItems {
             objectName: "collectionSubmenu"

@@ -66,7 +66,7 @@ Flickable {
                     symbol: detail.record && detail.record.favorite ? "heart.fill" : "heart"
                     tint: detail.record && detail.record.favorite ? Quorvane.Palette.favorites : Quorvane.Palette.muted
                     tip: "Favorite"
-                    onClicked: if (typeof detail.model.toggleFavorite === "function") detail.model.toggleFavorite(detail.record)
+                    onClicked: detail.model.toggleFavorite(detail.record)
                 }
                 CollectionMembershipMenu {
                     anchors.verticalCenter: parent.verticalCenter
@@ -229,7 +229,7 @@ Flickable {
                 objectName: "saveNote"
                 compact: true
                 text: "Save note"
-                onClicked: if (typeof detail.model.saveClipNotes === "function") detail.model.saveClipNotes(detail.record, notes.text)
+                onClicked: detail.model.saveClipNotes(detail.record, notes.text)
             }
         }
 
