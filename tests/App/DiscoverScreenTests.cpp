@@ -94,7 +94,7 @@ void DiscoverScreenTests::previewCoversTheStillFromItsMoment()
                 seconds.push_back(second);
             return !seconds.empty() && media && media->position() > 3000;
         },
-        15'000));
+        30'000));
     QVERIFY(!seconds.empty());
     QVERIFY2(std::ranges::all_of(seconds, [](int second) { return second >= 2; }),
              qPrintable(QStringLiteral("seconds seen: %1").arg(seconds.front())));

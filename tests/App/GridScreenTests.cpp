@@ -4,6 +4,7 @@
 #include "DragGesture.h"
 #include "LibraryCopy.h"
 #include "ModelFixture.h"
+#include "ModelWindow.h"
 #include "Screenshot.h"
 #include "TestClips.h"
 #include "WindowScene.h"
@@ -47,28 +48,7 @@ struct OwnLibrary {
     }
 };
 
-struct Window {
-    explicit Window(const std::filesystem::path& storage)
-        : fixture([&] {
-              AppModelOptions options = test::modelOptions(storage);
-              options.mutePlayers = true;
-              options.searchDebounce = std::chrono::milliseconds(0);
-              return options;
-          }())
-    {
-    }
-    bool ready()
-    {
-        if (!fixture.waitForStartup() || !QTest::qWaitFor([&] { return !model().searching(); }, 10'000))
-            return false;
-        scene = std::make_unique<test::WindowScene>(model(), fixture.thumbnails());
-        return true;
-    }
-    AppModel& model() { return fixture.model(); }
-
-    test::ModelFixture fixture;
-    std::unique_ptr<test::WindowScene> scene;
-};
+using Window = test::ModelWindow;
 
 QList<QQuickItem*> covers(test::WindowScene& scene)
 {

@@ -4,6 +4,7 @@
 // fields under a decimal comma.
 #include "LibraryCopy.h"
 #include "ModelFixture.h"
+#include "ModelWindow.h"
 #include "OrganisationSupport.h"
 #include "WindowScene.h"
 #include "WindowSetup.h"
@@ -37,28 +38,7 @@ private slots:
 
 namespace {
 
-struct Window {
-    explicit Window(const std::filesystem::path& storage)
-        : fixture([&] {
-              AppModelOptions options = test::modelOptions(storage);
-              options.mutePlayers = true;
-              options.searchDebounce = std::chrono::milliseconds(0);
-              return options;
-          }())
-    {
-    }
-    bool ready()
-    {
-        if (!fixture.waitForStartup() || !QTest::qWaitFor([&] { return !model().searching(); }, 10'000))
-            return false;
-        scene = std::make_unique<test::WindowScene>(model(), fixture.thumbnails());
-        return true;
-    }
-    AppModel& model() { return fixture.model(); }
-
-    test::ModelFixture fixture;
-    std::unique_ptr<test::WindowScene> scene;
-};
+using Window = test::ModelWindow;
 
 QQuickItem* child(QQuickItem* item, const QString& objectName)
 {

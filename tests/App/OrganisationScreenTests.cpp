@@ -3,6 +3,7 @@
 // cards; screenshots of the menus, the editor, the archive home and the sequence sheet.
 #include "LibraryCopy.h"
 #include "ModelFixture.h"
+#include "ModelWindow.h"
 #include "OrganisationFootage.h"
 #include "OrganisationSupport.h"
 #include "Screenshot.h"
@@ -20,6 +21,7 @@
 #include <QQmlProperty>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace quorv {
@@ -70,28 +72,7 @@ test::GeneratedLibrary& sequenceFootage()
     return *library;
 }
 
-struct Window {
-    explicit Window(const std::filesystem::path& storage)
-        : fixture([&] {
-              AppModelOptions options = test::modelOptions(storage);
-              options.mutePlayers = true;
-              options.searchDebounce = std::chrono::milliseconds(0);
-              return options;
-          }())
-    {
-    }
-    bool ready()
-    {
-        if (!fixture.waitForStartup() || !QTest::qWaitFor([&] { return !model().searching(); }, 10'000))
-            return false;
-        scene = std::make_unique<test::WindowScene>(model(), fixture.thumbnails());
-        return true;
-    }
-    AppModel& model() { return fixture.model(); }
-
-    test::ModelFixture fixture;
-    std::unique_ptr<test::WindowScene> scene;
-};
+using Window = test::ModelWindow;
 
 QQuickItem* child(QQuickItem* item, const QString& objectName)
 {
@@ -349,9 +330,15 @@ void OrganisationScreenTests::menusEditorAndArchiveHome()
 
     // A cover's collection menu, open.
     model.setSearchQuery(QStringLiteral("beach"));
+    // The grid makes its covers again when the search's result arrives: look one up after it.
+    const auto onlyBeach = [&] {
+        const std::vector<Clip> clips = model.visibleClips();
+        return !model.searching() && !clips.empty() &&
+               std::ranges::all_of(clips, [](const Clip& clip) { return clip.name().find("beach") != std::string::npos; });
+    };
     QQuickItem* cover = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((cover = shownItems(scene.window().contentItem(), QStringLiteral("clipCover")).value(0)),
-                             10'000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        onlyBeach() && (cover = shownItems(scene.window().contentItem(), QStringLiteral("clipCover")).value(0)), 10'000);
     QTest::mouseMove(&scene.window(), cover->mapToScene(QPointF(cover->width() / 2, cover->width() / 2)).toPoint());
     QQuickItem* button = child(cover, QStringLiteral("collectionMembershipMenu"));
     QTRY_COMPARE(child(cover, QStringLiteral("actionRow"))->opacity(), 1.0);

@@ -5,6 +5,7 @@
 // model.
 #include "LibraryCopy.h"
 #include "ModelFixture.h"
+#include "ModelWindow.h"
 #include "OrganisationFootage.h"
 #include "OrganisationSupport.h"
 #include "WindowScene.h"
@@ -23,6 +24,7 @@
 #include <QQmlProperty>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace quorv {
@@ -55,30 +57,7 @@ private slots:
 
 namespace {
 
-// The window over a model of a storage folder (a copy of the organisation footage, or an
-// empty library), the archive shown.
-struct Window {
-    explicit Window(const std::filesystem::path& storage)
-        : fixture([&] {
-              AppModelOptions options = test::modelOptions(storage);
-              options.mutePlayers = true;
-              options.searchDebounce = std::chrono::milliseconds(0);
-              return options;
-          }())
-    {
-    }
-    bool ready()
-    {
-        if (!fixture.waitForStartup() || !QTest::qWaitFor([&] { return !model().searching(); }, 10'000))
-            return false;
-        scene = std::make_unique<test::WindowScene>(model(), fixture.thumbnails());
-        return true;
-    }
-    AppModel& model() { return fixture.model(); }
-
-    test::ModelFixture fixture;
-    std::unique_ptr<test::WindowScene> scene;
-};
+using Window = test::ModelWindow;
 
 // A library with one source and no clips.
 test::GeneratedLibrary& emptyFootage()
@@ -186,9 +165,26 @@ QQuickItem* menuItemLabelled(QObject* menu, const QString& label, int occurrence
     return nullptr;
 }
 
+// Searches for the clip name and waits until the grid shows only that search's result: the
+// grid makes its covers again when a result arrives, so covers are looked up after it.
+bool searchFor(AppModel& model, test::WindowScene& scene, const QString& name)
+{
+    model.setSearchQuery(name);
+    const std::string wanted = name.toStdString();
+    return QTest::qWaitFor(
+        [&] {
+            const std::vector<Clip> clips = model.visibleClips();
+            return !model.searching() && !clips.empty() &&
+                   std::ranges::all_of(clips, [&](const Clip& clip) { return clip.name().find(wanted) != std::string::npos; }) &&
+                   coverNamed(scene, name);
+        },
+        10'000);
+}
+
 bool opened(QObject* menu)
 {
-    return QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5'000);
+    const QPointer<QObject> watched(menu);
+    return QTest::qWaitFor([&] { return watched && watched->property("opened").toBool(); }, 5'000);
 }
 
 // Hovers the clip's cover (its action row shows) and clicks its menu button; the button's
@@ -303,8 +299,7 @@ void OrganisationViewsTests::menusOfAClipWithNothingToList()
     QVERIFY(window.ready());
     test::WindowScene& scene = *window.scene;
     AppModel& model = window.model();
-    model.setSearchQuery(QStringLiteral("beach"));
-    QTRY_VERIFY_WITH_TIMEOUT(coverNamed(scene, QStringLiteral("beach")), 10'000);
+    QVERIFY(searchFor(model, scene, QStringLiteral("beach")));
     QQuickItem* beach = coverNamed(scene, QStringLiteral("beach"));
 
     // Both buttons sit in the action row, named for the clip without folder or extension.
@@ -332,8 +327,7 @@ void OrganisationViewsTests::menusOfAClipWithNothingToList()
     QVERIFY(closeMenu(shotlists));
 
     // A clip of no known duration: the shotlist button cannot open; the collection menu can.
-    model.setSearchQuery(QStringLiteral("clip02"));
-    QTRY_VERIFY_WITH_TIMEOUT(coverNamed(scene, QStringLiteral("clip02")), 10'000);
+    QVERIFY(searchFor(model, scene, QStringLiteral("clip02")));
     QObject* disabled = openCoverMenu(scene, model, QStringLiteral("clip02"), QStringLiteral("shotlistAddMenu"), "shotlistAddItems");
     QVERIFY(disabled);
     QVERIFY(!qobject_cast<QQuickItem*>(disabled->parent())->isEnabled());
@@ -360,8 +354,7 @@ void OrganisationViewsTests::collectionMenuTogglesEachCollection()
     model.refreshOrganization();
     QTRY_COMPARE(model.collections().size(), std::size_t(3));
     const std::string beachID = Footage::id("Trips/beach.mov");
-    model.setSearchQuery(QStringLiteral("beach"));
-    QTRY_VERIFY_WITH_TIMEOUT(coverNamed(scene, QStringLiteral("beach")), 10'000);
+    QVERIFY(searchFor(model, scene, QStringLiteral("beach")));
 
     // The grid's covers are made again when the library reloads.
     const auto open = [&] {
@@ -480,8 +473,7 @@ void OrganisationViewsTests::coverContextMenuNestsBothMenus()
     const std::string trips = model.catalogue().createCollection("Trips");
     model.refreshOrganization();
     QTRY_COMPARE(model.collections().size(), std::size_t(1));
-    model.setSearchQuery(QStringLiteral("beach"));
-    QTRY_VERIFY_WITH_TIMEOUT(coverNamed(scene, QStringLiteral("beach")), 10'000);
+    QVERIFY(searchFor(model, scene, QStringLiteral("beach")));
     QQuickItem* beach = coverNamed(scene, QStringLiteral("beach"));
 
     scene.click(child(beach, QStringLiteral("coverPicture")), Qt::RightButton);
@@ -602,8 +594,7 @@ void OrganisationViewsTests::editorCancelSaveAndRename()
 
     // From a clip's "New collection…": saved, the collection holds the clip and is shown
     // with an empty search and default filters.
-    model.setSearchQuery(QStringLiteral("beach"));
-    QTRY_VERIFY_WITH_TIMEOUT(coverNamed(scene, QStringLiteral("beach")), 10'000);
+    QVERIFY(searchFor(model, scene, QStringLiteral("beach")));
     QObject* menu = openCoverMenu(scene, model, QStringLiteral("beach"),
                                   QStringLiteral("collectionMembershipMenu"), "collectionMembershipItems");
     QVERIFY(menu && opened(menu));
