@@ -27,6 +27,8 @@ Item {
         id: list
         objectName: "shelfList"
         anchors.fill: parent
+        // Scrolled rows must not draw over the toolbar and search bar above the list.
+        clip: true
         model: rows
         spacing: 25
         reuseItems: true
