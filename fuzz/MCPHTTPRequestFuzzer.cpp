@@ -8,10 +8,12 @@
 
 #include "QuorvCore/Agent/LocalMCPServer.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,9 +37,21 @@ int connectTo(int port)
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        std::perror("fuzz endpoint connection");
         std::abort();
+    }
     return fd;
+}
+
+// Whether part of what was sent is not yet acknowledged by the server's kernel: a loopback
+// segment lost on a loaded machine waits for its retransmission (seconds, backing off), and
+// that delay is the kernel's, not the endpoint's.
+bool stillInTransit(int fd)
+{
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_unacked > 0;
 }
 
 // Sends what the server takes (it may refuse early and close) and reads the reply meanwhile.
@@ -52,8 +66,8 @@ std::string exchange(int fd, std::string_view bytes)
             sending = false;
         }
         pollfd ready{fd, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
-        if (::poll(&ready, 1, 30'000) <= 0)
-            std::abort(); // the server neither answered nor closed
+        if (::poll(&ready, 1, 30'000) <= 0 && !stillInTransit(fd))
+            std::abort(); // the server took everything and neither answered nor closed
         if (ready.revents & POLLIN) {
             const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
             if (count <= 0)
@@ -78,6 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Endpoint endpoint;
     const int fd = connectTo(endpoint.port);
     const std::string reply = exchange(fd, quorv::fuzz::text(data, size));
+    // The server closes first, so each exchange would leave a TIME_WAIT entry on its port,
+    // thousands a minute at the fuzzer's pace; resetting ends the pair at once.
+    const linger reset{.l_onoff = 1, .l_linger = 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     ::close(fd);
     if (!reply.empty() && !reply.starts_with("HTTP/1.1 "))
         std::abort();

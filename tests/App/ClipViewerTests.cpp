@@ -205,6 +205,8 @@ void ClipViewerTests::matchedClipOpensPausedAtItsStill()
     test::ModelFixture fixture(viewerOptions(library.storage()));
     AppModel& model = fixture.model();
     QVERIFY(fixture.waitForStartup());
+    // The start-up scan's search refresh would replace the hits set here.
+    QTRY_VERIFY_WITH_TIMEOUT(!model.progress().running && !model.searching(), 60'000);
     const Clip a = clipRecord(model, test::LibraryCopy::clipID("a.mp4"));
     const PreviewFrame still = Catalogue(library.storage()).frames(a.id).at(7);
     model.setSearchHits({SearchHit{.clip = a, .frame = still, .score = 0.5f}});

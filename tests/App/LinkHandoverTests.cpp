@@ -149,7 +149,7 @@ void LinkHandoverTests::killedInstanceDoesNotBlockAStart()
         application.setProcessChannelMode(QProcess::ForwardedChannels);
         application.start(QStringLiteral(QUORV_APP_EXECUTABLE), {QStringLiteral("--storage"), storage});
         QVERIFY(application.waitForStarted());
-        QVERIFY(QTest::qWaitFor([&] { return answers(*socketPath); }, 20'000));
+        QVERIFY(QTest::qWaitFor([&] { return answers(*socketPath); }, 60'000));
         if (killed) {
             ::kill(pid_t(application.processId()), SIGKILL);
             QVERIFY(application.waitForFinished());

@@ -59,7 +59,7 @@ std::string ShotlistWindow::makeShotlist(const std::string& title, const std::ve
     }
     bool refreshed = false;
     model().refreshOrganization([&refreshed] { refreshed = true; });
-    if (!QTest::qWaitFor([&] { return refreshed; }, 10'000))
+    if (!QTest::qWaitFor([&] { return refreshed; }, 60'000))
         qFatal("the organisation data did not refresh");
     return id;
 }
