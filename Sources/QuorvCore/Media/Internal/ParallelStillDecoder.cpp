@@ -35,8 +35,9 @@ ParallelStillDecoder::ParallelStillDecoder(const std::filesystem::path& file, st
     runs_ = runsOf(*asset, times_);
     const auto hardwareThreads = static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
     const int decoderCount = std::clamp(static_cast<int>(runs_.size()), 1, hardwareThreads);
-    // A lone decoder keeps FFmpeg's own choice of threads; several share the machine.
-    threadsPerDecoder_ = decoderCount == 1 ? 0 : std::max(1, hardwareThreads / decoderCount);
+    // A lone decoder keeps FFmpeg's own choice of threads; several share the machine, rounded
+    // up so that no core idles while the longer runs finish.
+    threadsPerDecoder_ = decoderCount == 1 ? 0 : (hardwareThreads + decoderCount - 1) / decoderCount;
 
     decoders_.resize(static_cast<std::size_t>(decoderCount));
     decoders_[0].decoder = std::make_unique<StillDecoder>(*asset, maxDimension_, threadsPerDecoder_);
