@@ -42,8 +42,14 @@ ParallelStillDecoder::ParallelStillDecoder(const std::filesystem::path& file, st
     decoders_.resize(static_cast<std::size_t>(decoderCount));
     decoders_[0].decoder = std::make_unique<StillDecoder>(*asset, maxDimension_, threadsPerDecoder_);
     decoders_[0].asset = std::move(asset);
-    for (Decoder& decoder : decoders_)
-        threads_.emplace_back([this, &decoder] { decodeRuns(decoder); });
+    try {
+        for (Decoder& decoder : decoders_)
+            threads_.emplace_back([this, &decoder] { decodeRuns(decoder); });
+    } catch (...) {
+        // The threads already started end before the members they use go.
+        decoding_.request_stop();
+        throw;
+    }
 }
 
 ParallelStillDecoder::~ParallelStillDecoder()
