@@ -1,12 +1,15 @@
 // Pure pieces of the media layer: four-character codes and codec names, display transforms
-// and picture orientation.
+// and picture orientation, HEVC temporal sub-layers.
 #include "QuorvCore/Media/Image/DisplayTransform.h"
 #include "QuorvCore/Media/Image/RGBImage.h"
 #include "QuorvCore/Media/Internal/FourCharCode.h"
+#include "QuorvCore/Media/Internal/HEVCSubLayers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace quorv::media {
 namespace {
@@ -108,6 +111,64 @@ TEST(ImageOps, FitWithinScalesDownOnlyAndKeepsProportions)
     EXPECT_EQ(fitWithin(1080, 1920, 960, 960), std::make_pair(540, 960));
     EXPECT_EQ(fitWithin(320, 180, 960, 960), std::make_pair(320, 180));
     EXPECT_EQ(fitWithin(4000, 2, 960, 960), std::make_pair(960, 1));
+}
+
+// Parameter-set units whose sub-layer counts sit where the syntax puts them.
+const std::vector<std::uint8_t> kVPSOneLayer = {0x40, 0x01, 0x0c, 0x01, 0xff, 0xff};
+const std::vector<std::uint8_t> kVPSTwoLayers = {0x40, 0x01, 0x0c, 0x03, 0xff, 0xff};
+const std::vector<std::uint8_t> kSPSOneLayer = {0x42, 0x01, 0x01, 0x01, 0x60, 0x00};
+const std::vector<std::uint8_t> kSPSThreeLayers = {0x42, 0x01, 0x05, 0x01, 0x60, 0x00};
+const std::vector<std::uint8_t> kPPS = {0x44, 0x01, 0xc1, 0x72};
+
+// An 'hvcC' record holding one array per unit.
+std::vector<std::uint8_t> configurationRecord(const std::vector<std::vector<std::uint8_t>>& units)
+{
+    std::vector<std::uint8_t> record(22, 0);
+    record[0] = 1;
+    record[21] = 0x0f;
+    record.push_back(static_cast<std::uint8_t>(units.size()));
+    for (const auto& unit : units) {
+        record.insert(record.end(), {static_cast<std::uint8_t>(0x80 | (unit[0] >> 1)), 0, 1, 0,
+                                     static_cast<std::uint8_t>(unit.size())});
+        record.insert(record.end(), unit.begin(), unit.end());
+    }
+    return record;
+}
+
+std::vector<std::uint8_t> annexB(const std::vector<std::vector<std::uint8_t>>& units)
+{
+    std::vector<std::uint8_t> bytes;
+    for (const auto& unit : units) {
+        bytes.insert(bytes.end(), {0, 0, 0, 1});
+        bytes.insert(bytes.end(), unit.begin(), unit.end());
+    }
+    return bytes;
+}
+
+TEST(HEVCSubLayers, LargestCountOfTheParameterSetsInEitherForm)
+{
+    auto cutShort = configurationRecord({kVPSTwoLayers});
+    cutShort.resize(cutShort.size() - 3);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> extradata;
+        std::optional<int> subLayers;
+    };
+    const Case cases[] = {
+        {"record, one layer", configurationRecord({kVPSOneLayer, kSPSOneLayer, kPPS}), 1},
+        {"record, two layers in the video parameter set", configurationRecord({kVPSTwoLayers, kSPSOneLayer}), 2},
+        {"record, three layers in the sequence parameter set", configurationRecord({kVPSOneLayer, kSPSThreeLayers}), 3},
+        {"start codes, one layer", annexB({kVPSOneLayer, kSPSOneLayer, kPPS}), 1},
+        {"start codes, two layers", annexB({kVPSTwoLayers, kSPSOneLayer, kPPS}), 2},
+        {"record without parameter sets", configurationRecord({}), std::nullopt},
+        {"picture parameter set only", configurationRecord({kPPS}), std::nullopt},
+        {"unit cut short by the record's end", cutShort, std::nullopt},
+        {"empty", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(hevcTemporalSubLayers(c.extradata.data(), c.extradata.size()), c.subLayers);
+    }
 }
 
 } // namespace

@@ -108,6 +108,25 @@ std::filesystem::path colourFramesClip()
                           "colour-frames.mp4");
 }
 
+std::filesystem::path hevcColourFramesClip(int temporalSubLayers)
+{
+    const std::string filter = colourPerFrameFilter() + ",scale=320:180:flags=neighbor,format=yuv420p";
+    return generatedMedia("-f lavfi -i nullsrc=size=16x9:rate=25:duration=4 -vf \"" + filter +
+                              "\" -c:v libx265 -preset medium -x265-params log-level=error:bframes=3:b-pyramid=1:"
+                              "keyint=25:min-keyint=25:scenecut=0:temporal-layers=" +
+                              std::to_string(temporalSubLayers - 1) + " -tag:v hvc1",
+                          fmt::format("hevc-colour-frames-{}.mp4", temporalSubLayers));
+}
+
+std::filesystem::path faststartColourFramesClip()
+{
+    const std::string filter = colourPerFrameFilter() + ",scale=320:180:flags=neighbor,format=yuv420p";
+    return generatedMedia("-f lavfi -i nullsrc=size=16x9:rate=25:duration=12 -vf \"" + filter +
+                              "\" -c:v libx264 -preset ultrafast -g 50 -keyint_min 50 -sc_threshold 0 "
+                              "-movflags +faststart",
+                          "colour-frames-faststart.mp4");
+}
+
 std::filesystem::path truncatedCopy(const std::filesystem::path& source, const std::filesystem::path& folder,
                                     double fraction, const std::string& name)
 {

@@ -32,6 +32,12 @@ constexpr std::uint8_t kSaturatedColours[6][3] = {{255, 0, 0},   {0, 255, 0},   
 // 4 s of 320×180 H.264 at 25 fps with B-frames and a 50-frame GOP, showing colour number
 // N mod 6 of kSaturatedColours in frame N.
 std::filesystem::path colourFramesClip();
+// The same pictures as HEVC with B-frames referring to B-frames and a 25-frame GOP, in one
+// temporal sub-layer or in two (the frames nothing refers to in the second).
+std::filesystem::path hevcColourFramesClip(int temporalSubLayers);
+// 12 s of the same pictures as H.264 with a 50-frame GOP and its index before the media
+// data, so that a copy cut short still opens.
+std::filesystem::path faststartColourFramesClip();
 
 // A copy of `source` in `folder` keeping only its first `fraction` of bytes.
 std::filesystem::path truncatedCopy(const std::filesystem::path& source, const std::filesystem::path& folder,

@@ -110,19 +110,44 @@ TEST(PreviewStills, ExactTimeStillsOfHDVideoKeepTheirColoursAndTimes)
     EXPECT_EQ(sheet->height, 750);
 }
 
-TEST(PreviewStills, ExactFramesOfVideoWithReorderedFrames)
+// Every still of a clip that shows colour N mod 6 in frame N (25 fps) is the frame on screen
+// at its time, decoded whole.
+void expectStillsShowTheirFrames(const std::filesystem::path& file, double duration, int count)
 {
     TempDir storage;
-    const auto frames = MediaProcessor().previews(test::colourFramesClip(), "CLIP", 4, storage / "s", "p", std::nullopt,
-                                                  24, kNoCheck);
-    ASSERT_EQ(frames.size(), 24u);
+    const auto frames = MediaProcessor().previews(file, "CLIP", duration, storage / "s", "p", std::nullopt, count,
+                                                  kNoCheck);
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE(i);
         const auto frameNumber = static_cast<int>(std::floor(frames[i].requested * 25));
         EXPECT_NEAR(frames[i].actual, frameNumber / 25.0, 1e-6);
         const auto still = readJPEG(storage / "s" / fmt::format("frame-{:02}.jpg", i));
         ASSERT_TRUE(still);
-        EXPECT_LE(levelDistance(still->pixel(160, 90), test::kSaturatedColours[frameNumber % 6]), 24);
+        for (const auto& [x, y] : {std::pair{160, 90}, std::pair{10, 10}, std::pair{310, 170}})
+            EXPECT_LE(levelDistance(still->pixel(x, y), test::kSaturatedColours[frameNumber % 6]), 24)
+                << "at " << x << "," << y;
+    }
+}
+
+TEST(PreviewStills, ExactFramesOfVideoWithReorderedFrames)
+{
+    expectStillsShowTheirFrames(test::colourFramesClip(), 4, 24);
+}
+
+TEST(PreviewStills, ExactFramesOfHEVCWithOneOrTwoTemporalSubLayers)
+{
+    // In the two-layer clip the frames of the upper layer are marked non-reference; every
+    // frame they refer to must still be decoded.
+    for (const int subLayers : {1, 2}) {
+        SCOPED_TRACE(subLayers);
+        const auto file = test::hevcColourFramesClip(subLayers);
+        ASSERT_EQ(test::runCommand(fmt::format("ffmpeg -hide_banner -i {} -c copy -bsf:v trace_headers -f null - 2>&1 | "
+                                               "grep -q 'sps_max_sub_layers_minus1 .* = {}$'",
+                                               test::quoted(file), subLayers - 1)),
+                  0)
+            << "the encoder did not make " << subLayers << " sub-layers";
+        expectStillsShowTheirFrames(file, 4, 48);
     }
 }
 
@@ -261,6 +286,82 @@ TEST(PreviewStills, DamagedAndForeignFilesFailWithLibraryErrors)
             EXPECT_EQ(error.code(), c.code);
         }
         EXPECT_FALSE(std::filesystem::exists(output / "contact-sheet.jpg"));
+    }
+}
+
+TEST(PreviewStills, ClipCutShortKeepsTheStillsBeforeTheCut)
+{
+    // The keyframes every 2 s each start a run of stills decoded apart from the others; the
+    // stills are written in order up to the first one whose frame lies past the data kept.
+    struct Case {
+        double fraction;
+        std::size_t written;
+    };
+    for (const Case& c : {Case{0.3, 3}, Case{0.5, 6}, Case{0.8, 10}}) {
+        SCOPED_TRACE(c.fraction);
+        TempDir storage;
+        const auto file = test::truncatedCopy(test::faststartColourFramesClip(), storage.path(), c.fraction, "cut.mp4");
+        const auto output = storage / "s";
+        try {
+            MediaProcessor().previews(file, "CLIP", 12, output, "p", std::nullopt, 12, kNoCheck);
+            ADD_FAILURE() << "previews were made";
+        } catch (const LibraryError& error) {
+            EXPECT_EQ(error.code(), LibraryError::Code::unreadableVideo);
+        }
+        std::set<std::string> files, expected;
+        for (const auto& entry : std::filesystem::directory_iterator(output))
+            files.insert(entry.path().filename().string());
+        for (std::size_t i = 0; i < c.written; ++i) {
+            expected.insert(fmt::format("frame-{:02}.jpg", i));
+            const auto still = readJPEG(output / fmt::format("frame-{:02}.jpg", i));
+            ASSERT_TRUE(still);
+            // Still i is taken at i + 0.5 s: frame 25 i + 12.
+            EXPECT_LE(levelDistance(still->pixel(160, 90), test::kSaturatedColours[(25 * i + 12) % 6]), 24) << i;
+        }
+        EXPECT_EQ(files, expected);
+    }
+}
+
+TEST(PreviewStills, SharedSamplesGiveTheFramesOnScreenOrFailAsUnreadable)
+{
+    struct Case {
+        const char* name;
+        // The clip's frames, evenly spaced from 0; none when it cannot be read.
+        double frameDuration;
+        int frames;
+        bool metadataReadable;
+    };
+    const Case cases[] = {
+        {"minimal.mp4", 0.04, 1, true},
+        {"video_rotation_90.mp4", 0.041667, 1, true},
+        {"white.mp4", 1.0 / 30, 300, true},
+        {"short-cenc.mp4", 0, 0, true},
+        {"bipbop_nonfragment_header.mp4", 0, 0, true},
+        {"chunk_out_of_range.mp4", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        const auto file = test::sharedPath("media-samples") / c.name;
+        for (const int count : {12, 48}) {
+            SCOPED_TRACE(fmt::format("{}, {} stills", c.name, count));
+            TempDir storage;
+            try {
+                const double duration = MediaProcessor().metadata(file).duration;
+                EXPECT_TRUE(c.metadataReadable);
+                const auto frames =
+                    MediaProcessor().previews(file, "CLIP", duration, storage / "s", "p", std::nullopt, count, kNoCheck);
+                ASSERT_GT(c.frames, 0) << "previews were made";
+                ASSERT_EQ(frames.size(), static_cast<std::size_t>(count));
+                for (const PreviewFrame& frame : frames) {
+                    const int shown = std::min(static_cast<int>(std::floor(frame.requested / c.frameDuration)), c.frames - 1);
+                    EXPECT_NEAR(frame.actual, shown * c.frameDuration, 1e-4) << "at " << frame.requested;
+                }
+                EXPECT_TRUE(std::filesystem::exists(storage / "s" / "contact-sheet.jpg"));
+            } catch (const LibraryError& error) {
+                EXPECT_EQ(c.frames, 0) << error.what();
+                EXPECT_EQ(error.code(), LibraryError::Code::unreadableVideo);
+                EXPECT_FALSE(std::filesystem::exists(storage / "s" / "frame-00.jpg"));
+            }
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 #include "QuorvCore/Media/Internal/FourCharCode.h"
 #include "QuorvCore/Media/Internal/JPEGFile.h"
 #include "QuorvCore/Media/Internal/MediaAsset.h"
-#include "QuorvCore/Media/Internal/StillDecoder.h"
+#include "QuorvCore/Media/Internal/ParallelStillDecoder.h"
 #include "QuorvCore/Support/Cancelled.h"
 #include "QuorvCore/Support/InternetDateTime.h"
 #include "QuorvCore/Support/Uuid.h"
@@ -82,13 +82,13 @@ std::vector<PreviewFrame> MediaProcessor::previews(const std::filesystem::path& 
     const std::vector<double> times = sampleTimes(duration, range, count);
     std::filesystem::create_directories(output);
 
-    const media::MediaAsset asset(file, stop);
-    media::StillDecoder decoder(asset, kMaximumStillDimension);
+    // Stills are decoded ahead; they are checked, written and listed in order here.
+    media::ParallelStillDecoder decoder(file, times, kMaximumStillDimension, stop);
     std::vector<PreviewFrame> frames;
     for (std::size_t i = 0; i < times.size(); ++i) {
         throwIfCancelled(stop);
         verify();
-        media::DecodedStill still = decoder.stillAt(times[i]);
+        media::DecodedStill still = decoder.take(i);
         throwIfCancelled(stop);
         verify();
         const std::string name = fmt::format("frame-{:02}.jpg", i);

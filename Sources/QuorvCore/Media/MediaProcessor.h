@@ -40,10 +40,12 @@ public:
     // Writes a still "frame-%02d.jpg" (at most 960 × 960, upright) for each sample time into
     // `output` (created when missing), then "contact-sheet.jpg", and returns one
     // PreviewFrame per still, its path `relativeOutput` + "/" + the file name. `verify` is
-    // called before and after each still; its error stops the work. On any error the stills
-    // written so far stay and no sheet is written. Throws LibraryError (invalidRange before
-    // anything is touched, noVideoTrack, unreadableVideo), the file system's errors, and
-    // Cancelled when the stop was requested.
+    // called before and after each still, on the calling thread; its error stops the work.
+    // The stills are decoded ahead on threads of the call's own (the runs of stills that
+    // start from different keyframes at once), all stopped by `stop` and ended before the
+    // call returns. On any error the stills written so far stay and no sheet is written.
+    // Throws LibraryError (invalidRange before anything is touched, noVideoTrack,
+    // unreadableVideo), the file system's errors, and Cancelled when the stop was requested.
     std::vector<PreviewFrame> previews(const std::filesystem::path& file, const std::string& assetID, double duration,
                                        const std::filesystem::path& output, const std::string& relativeOutput,
                                        const std::optional<MediaTimeRange>& range, int count,

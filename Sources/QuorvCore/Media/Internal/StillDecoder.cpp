@@ -1,6 +1,7 @@
 #include "QuorvCore/Media/Internal/StillDecoder.h"
 
 #include "QuorvCore/Catalogue/LibraryError.h"
+#include "QuorvCore/Media/Internal/HEVCSubLayers.h"
 #include "QuorvCore/Media/Image/RGBImage.h"
 
 #include <cmath>
@@ -28,14 +29,30 @@ bool isFullRange(const AVFrame* frame)
     }
 }
 
+// A non-reference HEVC picture is only unreferenced within its own temporal sub-layer:
+// pictures of higher sub-layers may still predict from it.
+bool nonReferenceFramesAreUnused(const AVCodecParameters* parameters)
+{
+    if (parameters->codec_id != AV_CODEC_ID_HEVC)
+        return true;
+    return hevcTemporalSubLayers(parameters->extradata, static_cast<std::size_t>(parameters->extradata_size)) == 1;
+}
+
+// Asset time in seconds as a timestamp of the stream.
+int64_t streamTime(const MediaAsset& asset, const AVStream* stream, double time)
+{
+    return static_cast<int64_t>(std::llround((time + asset.startTime()) / av_q2d(stream->time_base)));
+}
+
 } // namespace
 
-StillDecoder::StillDecoder(const MediaAsset& asset, int maxDimension)
+StillDecoder::StillDecoder(const MediaAsset& asset, int maxDimension, int threads)
     : asset_(asset), stream_(asset.firstVideoTrack()), maxDimension_(maxDimension), packet_(av_packet_alloc()),
       candidate_(av_frame_alloc()), pending_(av_frame_alloc())
 {
     if (!stream_)
         throw LibraryError(LibraryError::Code::noVideoTrack);
+    skipsNonReference_ = nonReferenceFramesAreUnused(stream_->codecpar);
     if (!packet_ || !candidate_ || !pending_)
         throw std::bad_alloc();
     transform_ = MediaAsset::displayTransform(stream_);
@@ -47,7 +64,7 @@ StillDecoder::StillDecoder(const MediaAsset& asset, int maxDimension)
     if (!codec_ || avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0)
         throwUnreadable();
     codec_->pkt_timebase = stream_->time_base;
-    codec_->thread_count = 0;
+    codec_->thread_count = threads;
     codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(codec_.get(), decoder, nullptr) < 0)
         throwUnreadable();
@@ -61,7 +78,7 @@ StillDecoder::StillDecoder(const MediaAsset& asset, int maxDimension)
 DecodedStill StillDecoder::stillAt(double time)
 {
     const double timeBase = av_q2d(stream_->time_base);
-    const auto target = static_cast<int64_t>(std::llround((time + asset_.startTime()) / timeBase));
+    const int64_t target = streamTime(asset_, stream_, time);
 
     const bool behind = haveCandidate_ && framePts(candidate_.get()) > target;
     if (behind || endOfStream_ || keyframeBetweenPositionAnd(target))
@@ -91,6 +108,12 @@ DecodedStill StillDecoder::stillAt(double time)
         throwUnreadable();
     return {converted(candidate_.get()),
             static_cast<double>(framePts(candidate_.get())) * timeBase - asset_.startTime()};
+}
+
+int StillDecoder::keyframeBefore(const MediaAsset& asset, double time)
+{
+    AVStream* stream = asset.firstVideoTrack();
+    return stream ? av_index_search_timestamp(stream, streamTime(asset, stream, time), AVSEEK_FLAG_BACKWARD) : -1;
 }
 
 void StillDecoder::seekBefore(int64_t target)
@@ -137,8 +160,8 @@ bool StillDecoder::decodeNext(int64_t target)
         if (packet_->stream_index == stream_->index) {
             // A frame that ends before the asked time is never shown; when nothing refers
             // to it either, it need not be decoded at all.
-            const bool endsBefore = packet_->pts != AV_NOPTS_VALUE && packet_->duration > 0 &&
-                                    packet_->pts + packet_->duration <= target;
+            const bool endsBefore = skipsNonReference_ && packet_->pts != AV_NOPTS_VALUE &&
+                                    packet_->duration > 0 && packet_->pts + packet_->duration <= target;
             codec_->skip_frame = endsBefore ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             // A damaged packet is passed over; the frames after it may still decode.
             avcodec_send_packet(codec_.get(), packet_.get());

@@ -18,9 +18,10 @@ struct DecodedStill {
 
 class StillDecoder {
 public:
-    // Throws LibraryError noVideoTrack when the movie has no video track, unreadableVideo
-    // when its decoder cannot be opened.
-    StillDecoder(const MediaAsset& asset, int maxDimension);
+    // Decodes on `threads` threads (0: as many as the machine has). Throws LibraryError
+    // noVideoTrack when the movie has no video track, unreadableVideo when its decoder
+    // cannot be opened.
+    StillDecoder(const MediaAsset& asset, int maxDimension, int threads);
     StillDecoder(const StillDecoder&) = delete;
     StillDecoder& operator=(const StillDecoder&) = delete;
 
@@ -29,6 +30,11 @@ public:
     // unreadableVideo when no frame can be decoded there, Cancelled when the asset's stop
     // was requested.
     DecodedStill stillAt(double time);
+
+    // The index entry of the keyframe of the asset's video track that decoding for `time`
+    // starts from; -1 when the time lies before every keyframe (decoding then starts at the
+    // beginning of the track) or the asset has no video track.
+    static int keyframeBefore(const MediaAsset& asset, double time);
 
 private:
     void seekBefore(int64_t target);
@@ -44,6 +50,9 @@ private:
     const MediaAsset& asset_;
     AVStream* stream_;
     int maxDimension_;
+    // Frames that end before the asked time and that no other frame refers to are passed
+    // over undecoded.
+    bool skipsNonReference_ = false;
     DisplayTransform transform_;
     CodecContextPtr codec_;
     PacketPtr packet_;
