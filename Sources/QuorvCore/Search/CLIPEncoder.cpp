@@ -116,10 +116,7 @@ std::vector<CLIPEncoder::ImageResult> CLIPEncoder::images(std::span<const std::f
     const std::scoped_lock lock(mutex_);
     throwIfCancelled(stop);
     threads = std::max(threads, 1);
-    const VisionTower& tower = [&]() -> const VisionTower& {
-        const TeamSize team(threads);
-        return loaded(imageModel_, kImageModelFile);
-    }();
+    const VisionTower& tower = loaded(imageModel_, kImageModelFile);
 
     // Groups of stills in parallel scale better than threads inside one still's small
     // products, and each group runs as one batch, which reads every weight matrix once for
@@ -175,6 +172,9 @@ const Tower& CLIPEncoder::loaded(std::unique_ptr<Tower>& tower, std::string_view
     if (!tower) {
         if (!available(folder_))
             throw VisualError(VisualError::Code::modelMissing);
+        // Loading alternates long single-threaded reads with short packing steps, between
+        // which the idle threads of a larger team would only spin.
+        const TeamSize team(1);
         tower = std::make_unique<Tower>(folder_ / file);
     }
     return *tower;
