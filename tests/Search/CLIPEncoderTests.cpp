@@ -259,6 +259,8 @@ TEST(CLIPEncoder, EachRequestRunsOnTheThreadsItAsksForAndNoMore)
     TempDir folder;
     CLIPEncoder encoder(test::linkTinyModel(folder / "CLIP"));
     const std::vector<std::filesystem::path> clipStills(12, blackStill());
+    // enough work for every group's thread to be seen alive together on a busy machine
+    const std::vector<std::filesystem::path> manyStills(48, blackStill());
     // loaded before counting: loading is not what is measured
     encoder.text("warm up", 1, {});
     encoder.images(clipStills, 1, {});
@@ -272,7 +274,7 @@ TEST(CLIPEncoder, EachRequestRunsOnTheThreadsItAsksForAndNoMore)
         {"text on 1 thread", 1, [&] { encoder.text("city skyline at night", 1, {}); }},
         {"one still on 1 thread", 1, [&] { encoder.image(blackStill(), 1, {}); }},
         {"a clip's stills on 1 thread", 1, [&] { encoder.images(clipStills, 1, {}); }},
-        {"a clip's stills on 3 threads", 3, [&] { encoder.images(clipStills, 3, {}); }},
+        {"48 stills on 3 threads", 3, [&] { encoder.images(manyStills, 3, {}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
