@@ -6,16 +6,22 @@
 //
 // Usage: bench_clip_encoder MODEL_FOLDER [STILL.jpg]
 // Make a random ViT-B/32 model folder first with bench/make-random-clip-model.py. Each
-// thread count runs in a fresh child process, so the memory figure is that child's own.
+// thread count runs in a fresh child process, so the memory figure is that child's own; the
+// children hand their figures back in a file, and the last line sets them beside the bounds
+// with the machine's load, which the figures depend on.
 #include "QuorvCore/Search/CLIPEncoder.h"
+#include "Support/MachineLoad.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <string>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <spawn.h>
@@ -78,6 +84,12 @@ Timing measure(int runs, Work work)
     return {times[times.size() / 2], cpu};
 }
 
+struct Figures {
+    double stillsPerSecond = 0;
+    double queriesPerSecond = 0;
+    double peakMB = 0;
+};
+
 int runChild(const std::filesystem::path& model, const std::filesystem::path& still, int threads)
 {
     quorv::CLIPEncoder encoder(model);
@@ -99,11 +111,23 @@ int runChild(const std::filesystem::path& model, const std::filesystem::path& st
     const Timing text = measure(static_cast<int>(kQueries.size()) * 3, [&](int run) {
         encoder.text(kQueries[static_cast<std::size_t>(run) % kQueries.size()], threads, {});
     });
+    const Figures figures{kBatchSize * 1000.0 / image.medianWallMs, 1000.0 / text.medianWallMs, peakResidentMB()};
     fmt::print("threads {}: image {:.1f} stills/s ({:.1f} ms CPU per still), text {:.1f} queries/s ({:.1f} ms CPU "
                "per query), load and first runs {:.0f} ms, peak RSS {:.0f} MB after loading, {:.0f} MB at the end\n",
-               threads, kBatchSize * 1000.0 / image.medianWallMs, image.meanCPUMs / kBatchSize,
-               1000.0 / text.medianWallMs, text.meanCPUMs, loadMs, afterLoadMB, peakResidentMB());
+               threads, figures.stillsPerSecond, image.meanCPUMs / kBatchSize, figures.queriesPerSecond,
+               text.meanCPUMs, loadMs, afterLoadMB, figures.peakMB);
+    if (const char* result = std::getenv("QUORV_BENCH_RESULT"))
+        std::ofstream(result) << figures.stillsPerSecond << ' ' << figures.queriesPerSecond << ' ' << figures.peakMB;
     return 0;
+}
+
+Figures readFigures(const std::filesystem::path& file)
+{
+    Figures figures;
+    std::ifstream in(file);
+    if (!(in >> figures.stillsPerSecond >> figures.queriesPerSecond >> figures.peakMB))
+        throw std::runtime_error("a child left no figures");
+    return figures;
 }
 
 int spawnWithThreads(const char* self, const std::vector<std::string>& arguments, int threads)
@@ -153,9 +177,21 @@ int main(int argc, char** argv)
     try {
         if (const char* threads = std::getenv("QUORV_BENCH_THREADS"))
             return runChild(model, still, std::atoi(threads));
-        for (int threads : {1, 2})
+        const std::filesystem::path result =
+            std::filesystem::temp_directory_path() / fmt::format("bench-clip-encoder-{}", getpid());
+        setenv("QUORV_BENCH_RESULT", result.c_str(), 1);
+        std::vector<Figures> figures;
+        for (int threads : {1, 2}) {
             if (spawnWithThreads("/proc/self/exe", {argv[0], model.string(), still.string()}, threads) != 0)
                 return 1;
+            figures.push_back(readFigures(result));
+        }
+        std::filesystem::remove(result);
+        const double scaling = figures[1].stillsPerSecond / figures[0].stillsPerSecond;
+        fmt::print("one thread: {:.1f} stills/s (bound 18), {:.1f} queries/s (bound 60); two threads: {:.2f}x the "
+                   "stills of one (bound 1.8x); peak RSS {:.0f} MB (bound 800); {}\n",
+                   figures[0].stillsPerSecond, figures[0].queriesPerSecond, scaling,
+                   std::max(figures[0].peakMB, figures[1].peakMB), quorv::bench::machineLoad());
     } catch (const std::exception& error) {
         fmt::print(stderr, "{}\n", error.what());
         return 1;

@@ -6,6 +6,7 @@
 #include "PreparedLibrary.h"
 
 #include "QuorvCore/Search/RetrievalService.h"
+#include "Support/MachineLoad.h"
 
 #include <fmt/format.h>
 
@@ -64,9 +65,9 @@ int main(int argc, char** argv)
         const Run one = prepare(clips, 1);
         const Run all = prepare(clips, cores);
         fmt::print("{} clips, {} stills: 1 thread {:.2f} s wall, {:.2f} s CPU; {} threads {:.2f} s wall, {:.2f} s CPU "
-                   "({:.2f}x the CPU time of one thread, bound 1.3x)\n",
+                   "({:.2f}x the CPU time of one thread, bound 1.3x); {}\n",
                    clips, clips * 12, one.wallSeconds, one.cpuSeconds, cores, all.wallSeconds, all.cpuSeconds,
-                   all.cpuSeconds / one.cpuSeconds);
+                   all.cpuSeconds / one.cpuSeconds, quorv::bench::machineLoad());
     } catch (const std::exception& error) {
         fmt::print(stderr, "{}\n", error.what());
         return 1;

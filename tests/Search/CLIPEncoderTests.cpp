@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace quorv {
@@ -33,6 +38,40 @@ void expectUnitLength(const std::vector<float>& embedding)
         squares += double(value) * value;
     }
     EXPECT_NEAR(squares, 1.0, 1e-5);
+}
+
+int processThreads()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// The most threads a request had at once, the thread that makes it included: counted without
+// pause while it runs, and once more after it returns while that thread still lives (an
+// OpenMP team's threads last as long as the thread that started it). That thread's OpenMP
+// default is a team of 8, as an unset default is one thread per core.
+int threadsOfRequest(const std::function<void()>& request)
+{
+    const int before = processThreads();
+    std::atomic<bool> finished = false;
+    int mostWhileRunning = 0;
+    int afterwards = 0;
+    {
+        std::jthread counter([&] {
+            while (!finished)
+                mostWhileRunning = std::max(mostWhileRunning, processThreads());
+        });
+        std::jthread caller([&] {
+            omp_set_num_threads(8);
+            request();
+            afterwards = processThreads();
+            finished = true;
+        });
+    }
+    // less the counting thread
+    return std::max(mostWhileRunning, afterwards) - before - 1;
 }
 
 template <typename Request>
@@ -212,6 +251,34 @@ TEST(CLIPEncoder, ABatchGivesEachStillItsOwnResultWhateverTheThreadCount)
             EXPECT_TRUE(results[index].embedding.empty());
             expectVisualError(VisualError::Code::imageUnreadable, [&] { std::rethrow_exception(results[index].error); });
         }
+    }
+}
+
+TEST(CLIPEncoder, EachRequestRunsOnTheThreadsItAsksForAndNoMore)
+{
+    TempDir folder;
+    CLIPEncoder encoder(test::linkTinyModel(folder / "CLIP"));
+    const std::vector<std::filesystem::path> clipStills(12, blackStill());
+    // enough work for every group's thread to be seen alive together on a busy machine
+    const std::vector<std::filesystem::path> manyStills(48, blackStill());
+    // loaded before counting: loading is not what is measured
+    encoder.text("warm up", 1, {});
+    encoder.images(clipStills, 1, {});
+
+    struct Case {
+        const char* name;
+        int threads;
+        std::function<void()> request;
+    };
+    const Case cases[] = {
+        {"text on 1 thread", 1, [&] { encoder.text("city skyline at night", 1, {}); }},
+        {"one still on 1 thread", 1, [&] { encoder.image(blackStill(), 1, {}); }},
+        {"a clip's stills on 1 thread", 1, [&] { encoder.images(clipStills, 1, {}); }},
+        {"48 stills on 3 threads", 3, [&] { encoder.images(manyStills, 3, {}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(threadsOfRequest(c.request), c.threads);
     }
 }
 

@@ -11,7 +11,6 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <system_error>
 #include <thread>
@@ -117,34 +116,52 @@ std::vector<CLIPEncoder::ImageResult> CLIPEncoder::images(std::span<const std::f
     const std::scoped_lock lock(mutex_);
     throwIfCancelled(stop);
     threads = std::max(threads, 1);
-    const VisionTower& tower = [&]() -> const VisionTower& {
-        const TeamSize team(threads);
-        return loaded(imageModel_, kImageModelFile);
-    }();
+    const VisionTower& tower = loaded(imageModel_, kImageModelFile);
 
-    // Whole stills in parallel scale better than threads inside one still's small products;
-    // threads left over go inside the stills.
-    const int workers = std::clamp(static_cast<int>(stills.size()), 1, threads);
-    const int teamSize = threads / workers;
+    // Groups of stills in parallel scale better than threads inside one still's small
+    // products, and each group runs as one batch, which reads every weight matrix once for
+    // all its stills; threads left over go inside the groups.
+    const int groups = std::clamp(static_cast<int>(stills.size()), 1, threads);
+    const int teamSize = threads / groups;
     std::vector<ImageResult> results(stills.size());
-    std::atomic<std::size_t> next = 0;
-    const auto work = [&] {
+    const auto work = [&](int group) {
         const TeamSize team(teamSize);
-        for (std::size_t index = next++; index < stills.size(); index = next++) {
-            ImageResult& result = results[index];
+        const std::size_t first = stills.size() * static_cast<std::size_t>(group) / static_cast<std::size_t>(groups);
+        const std::size_t last = stills.size() * static_cast<std::size_t>(group + 1) / static_cast<std::size_t>(groups);
+        std::vector<std::size_t> decoded;
+        std::vector<std::vector<float>> inputs;
+        for (std::size_t index = first; index < last; ++index) {
             try {
                 throwIfCancelled(stop);
-                result.embedding = unitEmbedding(tower.embed(clipImageInput(stills[index])));
+                inputs.push_back(clipImageInput(stills[index]));
+                decoded.push_back(index);
             } catch (...) {
-                result.error = std::current_exception();
+                results[index].error = std::current_exception();
             }
+        }
+        if (decoded.empty())
+            return;
+        try {
+            throwIfCancelled(stop);
+            const std::vector<std::span<const float>> batch(inputs.begin(), inputs.end());
+            std::vector<std::vector<float>> embeddings = tower.embed(batch);
+            for (std::size_t k = 0; k < decoded.size(); ++k) {
+                try {
+                    results[decoded[k]].embedding = unitEmbedding(std::move(embeddings[k]));
+                } catch (...) {
+                    results[decoded[k]].error = std::current_exception();
+                }
+            }
+        } catch (...) {
+            for (const std::size_t index : decoded)
+                results[index].error = std::current_exception();
         }
     };
     {
         std::vector<std::jthread> helpers;
-        for (int helper = 1; helper < workers; ++helper)
-            helpers.emplace_back(work);
-        work();
+        for (int group = 1; group < groups; ++group)
+            helpers.emplace_back(work, group);
+        work(0);
     }
     return results;
 }
@@ -155,6 +172,9 @@ const Tower& CLIPEncoder::loaded(std::unique_ptr<Tower>& tower, std::string_view
     if (!tower) {
         if (!available(folder_))
             throw VisualError(VisualError::Code::modelMissing);
+        // Loading alternates long single-threaded reads with short packing steps, between
+        // which the idle threads of a larger team would only spin.
+        const TeamSize team(1);
         tower = std::make_unique<Tower>(folder_ / file);
     }
     return *tower;

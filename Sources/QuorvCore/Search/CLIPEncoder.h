@@ -60,10 +60,11 @@ public:
     // ModelError.
     std::vector<float> image(const std::filesystem::path& still, int threads, std::stop_token stop);
     // The unit embeddings of the stills, one result per still in their order, computed on
-    // `threads` threads (at least 1): several stills at once, each on a share of the threads.
-    // A still fails alone, with the errors image() throws; once a stop is requested the stills
-    // not yet started fail with Cancelled. Throws Cancelled before any work, and the loading
-    // errors (VisualError::modelMissing, ModelError).
+    // `threads` threads (at least 1): the stills split into up to `threads` groups, each
+    // group one batch of the image tower on a share of the threads. A still fails alone,
+    // with the errors image() throws; once a stop is requested the stills whose batch has not
+    // started fail with Cancelled. Throws Cancelled before any work, and the loading errors
+    // (VisualError::modelMissing, ModelError).
     std::vector<ImageResult> images(std::span<const std::filesystem::path> stills, int threads, std::stop_token stop);
 
 private:

@@ -179,6 +179,7 @@ std::vector<float> SafetensorsFile::floats(std::string_view name, const Shape& e
     if (found.dtype == "F32") {
         std::vector<float> values((found.end - found.begin) / sizeof(float));
         std::memcpy(values.data(), source, found.end - found.begin);
+        release(found);
         return values;
     }
     std::vector<float> values((found.end - found.begin) / sizeof(std::uint16_t));
@@ -187,6 +188,7 @@ std::vector<float> SafetensorsFile::floats(std::string_view name, const Shape& e
         std::memcpy(&half, source + i * sizeof half, sizeof half);
         values[i] = halfToFloat(half);
     }
+    release(found);
     return values;
 }
 
@@ -197,6 +199,7 @@ std::vector<std::uint16_t> SafetensorsFile::halves(std::string_view name, const 
         fail(ModelError::Code::wrongTensor, fmt::format("tensor {}: got dtype {}, expected F16", name, found.dtype));
     std::vector<std::uint16_t> values((found.end - found.begin) / sizeof(std::uint16_t));
     std::memcpy(values.data(), data(found), found.end - found.begin);
+    release(found);
     return values;
 }
 
@@ -222,6 +225,18 @@ const SafetensorsFile::Entry& SafetensorsFile::checkedEntry(std::string_view nam
 const unsigned char* SafetensorsFile::data(const Entry& entry) const
 {
     return static_cast<const unsigned char*>(mapping_) + dataStart_ + entry.begin;
+}
+
+void SafetensorsFile::release(const Entry& entry) const
+{
+    // Only whole pages of the tensor: a page it shares with a neighbour may be read again.
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(data(entry));
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t last = (begin + (entry.end - entry.begin)) / page * page;
+    // Advice only: a failure leaves the pages resident, nothing else.
+    if (first < last)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 void SafetensorsFile::fail(ModelError::Code code, const std::string& detail) const

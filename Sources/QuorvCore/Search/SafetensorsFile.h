@@ -9,7 +9,8 @@
 //
 // The constructor validates the whole header against the file size, so a truncated file
 // or a malformed entry fails before any tensor is read. Tensors are copied out (widened to
-// float32 when stored as F16); the mapping is released when the object goes away.
+// float32 when stored as F16), and the pages they were read from are dropped from memory;
+// the mapping is released when the object goes away.
 #pragma once
 
 #include "QuorvCore/Search/ModelError.h"
@@ -60,6 +61,9 @@ private:
     const Entry& entry(std::string_view name) const;
     const Entry& checkedEntry(std::string_view name, const Shape& expected) const;
     const unsigned char* data(const Entry& entry) const;
+    // Drops the tensor's pages from memory once it is copied out, so a loading tower never
+    // holds the whole file beside its own copy of the weights.
+    void release(const Entry& entry) const;
     [[noreturn]] void fail(ModelError::Code code, const std::string& detail) const;
 
     std::filesystem::path path_;

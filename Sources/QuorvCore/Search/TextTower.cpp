@@ -44,7 +44,7 @@ std::vector<float> TextTower::embed(std::span<const std::int32_t> ids) const
     }
 
     // residual attention blocks under the causal mask
-    runTransformer(weights_.encoder, x.data(), tokens, true);
+    runTransformer(weights_.encoder, x.data(), 1, tokens, true);
 
     // final norm of the pooled position, projection
     std::vector<float> normed(static_cast<std::size_t>(width));

@@ -23,6 +23,11 @@ public:
     // bottom. Returns embeddingWidth() values. Throws ModelError::invalidInput on a wrong
     // input size. Safe to call from several threads at once.
     std::vector<float> embed(std::span<const float> pixels) const;
+    // The embeddings of several images in one pass, in their order; each is the one embed()
+    // gives that image alone, up to rounding. Cheaper per image than one at a time: each
+    // weight matrix is read once for the whole batch. Throws like embed() when any input
+    // has the wrong size.
+    std::vector<std::vector<float>> embed(std::span<const std::span<const float>> images) const;
 
 private:
     VisionWeights weights_;
