@@ -5,12 +5,14 @@
 // bound and at most 8 s (100,000 files), a rescan at most 1.5 times the second bound. A
 // breakdown then shows where the scan's time goes: the file-system work inside its reads, the
 // hand-off of each read to the source-read governor, and the reconciliation writes (in the
-// scan's batches).
+// scan's batches). A third scan, into an empty catalogue again, reports its progress as a run
+// does, each report's snapshot kept by the callback: reports take at most 20 % of its time.
 //
 // Usage: bench_index_scan [folders [files-per-folder [work-folder]]] (default 1000 100 /tmp)
 #include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Catalogue/Database/ConnectionPool.h"
 #include "QuorvCore/Indexing/EngineState.h"
+#include "QuorvCore/Indexing/ProgressReport.h"
 #include "QuorvCore/Indexing/RunContext.h"
 #include "QuorvCore/Indexing/SourceScanner.h"
 #include "QuorvCore/SourceAccess/FileStamping.h"
@@ -82,12 +84,22 @@ void plainWalk(const std::string& folder, const std::function<void(const std::st
         plainWalk(sub, onFile);
 }
 
-// One scan of every source through the engine's scanner, as a run's discovery makes it.
+// One scan of the source through the engine's scanner, as a run's discovery makes it. With
+// `keep`, every report the throttle lets through reads its snapshot and hands it to `keep`, as
+// a run reports to the application; the time spent in reports is added to `inReports`.
 double scanOnce(quorv::Catalogue& catalogue, const quorv::LibraryRoot& root, const fs::path& folder,
-                const quorv::ScanReads& reads)
+                const quorv::ScanReads& reads, const quorv::ProgressUpdate& keep = nullptr, double* inReports = nullptr)
 {
     quorv::EngineState state(quorv::ProgressThrottle(quorv::ProgressThrottle::systemUptime, 0.25));
-    const quorv::RunContext context{catalogue, state, [](bool) {}, [](const std::string& line) {
+    const double started = state.uptime();
+    const auto report = [&](bool force) {
+        if (!keep)
+            return;
+        const auto start = Clock::now();
+        quorv::deliverProgressReport(catalogue, state, keep, force, started);
+        *inReports += secondsSince(start);
+    };
+    const quorv::RunContext context{catalogue, state, report, [](const std::string& line) {
                                         std::fprintf(stderr, "%s\n", line.c_str());
                                     }};
     quorv::SourceScanner scanner(context, reads);
@@ -153,6 +165,21 @@ int main(int argc, char** argv)
     const double rescan = scanOnce(catalogue, root, folder, reads);
     const double rescanReads = static_cast<double>(readNanoseconds.exchange(0)) / 1e9;
 
+    // A first scan into a third catalogue whose reports keep their snapshots, as the
+    // application's model does.
+    double reported = 0, inReports = 0;
+    long reports = 0;
+    {
+        quorv::Catalogue reportedCatalogue(work / "Reported");
+        const quorv::LibraryRoot reportedRoot = reportedCatalogue.addRoot(source);
+        quorv::LibrarySnapshot kept;
+        const quorv::ProgressUpdate keep = [&](const quorv::LibrarySnapshot& snapshot, const quorv::IndexProgress&) {
+            kept = snapshot;
+            ++reports;
+        };
+        reported = scanOnce(reportedCatalogue, reportedRoot, reportedRoot.path, system, keep, &inReports);
+    }
+
     // The governor's hand-off alone: the same number of reads doing nothing.
     quorv::SourceIO& io = catalogue.sourceIO();
     const double handOff = timed([&] {
@@ -187,6 +214,9 @@ int main(int argc, char** argv)
                 firstScan, firstScan / walkAndWrite);
     std::printf("rescan, nothing changed:                       %8.2f s  (%.2fx bound 2; bound 1.5x)\n", rescan,
                 rescan / walkAndWrite);
+    std::printf("first scan whose reports keep their snapshots: %8.2f s  (%ld reports, %.2f s = %.0f %% in reports; "
+                "bound 20 %%)\n",
+                reported, reports, inReports, inReports / reported * 100);
     std::printf("where the first scan's time goes:\n");
     std::printf("  file-system work inside %ld reads:           %8.2f s\n", firstReadCount, firstReads);
     std::printf("  governor hand-off of as many empty reads:    %8.2f s (%.1f us per read)\n", handOff,

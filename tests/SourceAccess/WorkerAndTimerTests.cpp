@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -46,6 +48,39 @@ TEST(BlockingWorkers, AStuckWorkerIsNotReusedAndIdleWorkersEnd)
 
     release.open();
     EXPECT_TRUE(eventually([&] { return workers.workerCount() == 0; }));
+}
+
+TEST(BlockingWorkers, EachIdleWorkerTakesOneOfTheNextCalls)
+{
+    constexpr int kCalls = 3;
+    BlockingWorkers workers(10s);
+    // Runs kCalls calls at once, each held until all of them have started. The calls share
+    // their state, so a call left running by a failed round touches nothing freed.
+    const auto runTogether = [&] {
+        struct Round {
+            test::Gate started[kCalls];
+            test::Gate release;
+            std::atomic<int> handedOver = 0;
+        };
+        auto round = std::make_shared<Round>();
+        for (int call = 0; call < kCalls; ++call)
+            workers.run([round, call] {
+                round->started[call].open();
+                round->release.waitFor();
+                return [round] { ++round->handedOver; };
+            });
+        bool allStarted = true;
+        for (test::Gate& gate : round->started)
+            allStarted = gate.waitFor() && allStarted;
+        round->release.open();
+        return allStarted && eventually([&] { return round->handedOver == kCalls; });
+    };
+    ASSERT_TRUE(runTogether());
+    EXPECT_EQ(workers.workerCount(), kCalls);
+    // Every idle worker is woken for a call of its own: none is lost, none starts a thread.
+    for (int round = 0; round < 20; ++round)
+        ASSERT_TRUE(runTogether()) << "round " << round;
+    EXPECT_EQ(workers.workerCount(), kCalls);
 }
 
 TEST(TimerService, RunsActionsInDueOrderNotBeforeTheirTime)

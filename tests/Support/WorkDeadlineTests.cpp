@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -124,6 +125,40 @@ TEST(WorkDeadline, StoppingTheWaiterFinishesWithCancelledAndStopsTheWork)
     std::stop_source stopped;
     stopped.request_stop();
     EXPECT_THROW(early->wait(stopped.get_token()), Cancelled);
+}
+
+TEST(WorkDeadline, AWaiterThatKeepsItsOwnTimeFinishesWithItsErrorAtTheExpiry)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto timeout = [] { return LibraryWorkError(LibraryWorkError::Code::timeout); };
+
+    // Work that ends in time gives its value, however far the expiry.
+    auto inTime = Deadline::make();
+    std::jthread work([inTime] { inTime->finishWithValue(42); });
+    EXPECT_EQ(inTime->waitUntil({}, Clock::now() + std::chrono::hours(1), timeout()), 42);
+
+    // Work that never ends: the expiry finishes the deadline, stopping the work first.
+    auto late = Deadline::make();
+    std::atomic<int> cancels = 0;
+    late->setCancel([&] { ++cancels; });
+    const auto expiry = Clock::now() + std::chrono::milliseconds(50);
+    try {
+        late->waitUntil({}, expiry, timeout());
+        FAIL() << "expected the time-out";
+    } catch (const LibraryWorkError& error) {
+        EXPECT_EQ(error.code(), LibraryWorkError::Code::timeout);
+    }
+    EXPECT_GE(Clock::now(), expiry);
+    EXPECT_EQ(cancels.load(), 1) << "the work is stopped before its waiter resumes";
+    late->finishWithValue(7); // the work ending later changes nothing
+    EXPECT_EQ(cancels.load(), 1);
+
+    // A stop ends the wait before the expiry.
+    auto stopped = Deadline::make();
+    std::stop_source waiterStop;
+    std::jthread stopper([&] { waiterStop.request_stop(); });
+    EXPECT_THROW(stopped->waitUntil(waiterStop.get_token(), Clock::now() + std::chrono::hours(1), timeout()),
+                 Cancelled);
 }
 
 TEST(WorkDeadline, ConcurrentFinishesGiveOneOutcomeAndOneCancel)

@@ -1,6 +1,7 @@
 #include "QuorvCore/Indexing/IndexEngine.h"
 
 #include "QuorvCore/Catalogue/Catalogue.h"
+#include "QuorvCore/Indexing/ProgressReport.h"
 #include "QuorvCore/Indexing/RunContext.h"
 #include "QuorvCore/SourceAccess/FileStamping.h"
 #include "QuorvCore/Support/Cancelled.h"
@@ -85,9 +86,11 @@ void IndexEngine::run(bool discover, const Update& update, std::stop_token stop)
     const std::vector<LibraryRoot> roots = catalogue_.roots();
 
     const std::vector<SourceFolder> localSources = resolveLocalSources(roots, stop);
-    const RunContext context{catalogue_, state_, [this, &update, started](bool force) { reportProgress(update, force, started); },
-                             options_.log};
-    reportProgress(update, true, started);
+    const auto report = [this, &update, started](bool force) {
+        deliverProgressReport(catalogue_, state_, update, force, started);
+    };
+    const RunContext context{catalogue_, state_, report, options_.log};
+    deliverProgressReport(catalogue_, state_, update, true, started);
     try {
         runLocalPhase(discover, context, localSources, stop);
         runNetworkPhase(discover, context, roots, stop);
@@ -97,7 +100,7 @@ void IndexEngine::run(bool discover, const Update& update, std::stop_token stop)
             progress.running = false;
             progress.currentClip.clear();
         });
-        reportProgress(update, true, started);
+        deliverProgressReport(catalogue_, state_, update, true, started);
         throw;
     }
     state_.editProgress([](IndexProgress& progress) {
@@ -106,7 +109,7 @@ void IndexEngine::run(bool discover, const Update& update, std::stop_token stop)
         progress.currentClip.clear();
         progress.currentFolder.clear();
     });
-    reportProgress(update, true, started);
+    deliverProgressReport(catalogue_, state_, update, true, started);
 }
 
 std::vector<SourceFolder> IndexEngine::resolveLocalSources(const std::vector<LibraryRoot>& roots, std::stop_token stop)
@@ -195,24 +198,6 @@ LibraryRoot IndexEngine::currentRecord(const LibraryRoot& fallback) const
     const auto found =
         std::find_if(roots.begin(), roots.end(), [&](const LibraryRoot& root) { return root.id == fallback.id; });
     return found != roots.end() ? *found : fallback;
-}
-
-void IndexEngine::reportProgress(const Update& update, bool force, double started)
-{
-    const std::optional<double> now = state_.passThrottle(force);
-    if (!now)
-        return;
-    LibrarySnapshot snapshot;
-    try {
-        snapshot = catalogue_.snapshot();
-    } catch (...) {
-        state_.reportDelivered();
-        return;
-    }
-    const IndexProgress progress = state_.countedProgress(snapshot, *now, started);
-    if (update)
-        update(snapshot, progress);
-    state_.reportDelivered();
 }
 
 } // namespace quorv

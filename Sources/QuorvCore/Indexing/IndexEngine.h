@@ -8,6 +8,7 @@
 #include "QuorvCore/Indexing/ClipPreparer.h"
 #include "QuorvCore/Indexing/ClipRangeStills.h"
 #include "QuorvCore/Indexing/EngineState.h"
+#include "QuorvCore/Indexing/ProgressReport.h"
 #include "QuorvCore/Indexing/ProgressThrottle.h"
 #include "QuorvCore/Indexing/ScanBatching.h"
 #include "QuorvCore/Indexing/ScanReads.h"
@@ -35,7 +36,7 @@ class IndexEngine {
 public:
     // Receives each progress report on the run's thread (during the network phase possibly
     // on two threads at once); it must not throw. The run waits for it to return.
-    using Update = std::function<void(const LibrarySnapshot& snapshot, const IndexProgress& progress)>;
+    using Update = ProgressUpdate;
 
     struct Options {
         // Seconds on a monotonic clock: the report throttle and elapsed times read it.
@@ -101,9 +102,6 @@ private:
     void prepareNetworkSource(const LibraryRoot& root, bool discover, const RunContext& context, std::stop_token stop);
     // The root's current record, or `fallback` when the catalogue no longer has it.
     LibraryRoot currentRecord(const LibraryRoot& fallback) const;
-    // One progress report: through the throttle unless forced, then the counts refreshed from
-    // a snapshot. A failed snapshot drops the report; nothing is thrown.
-    void reportProgress(const Update& update, bool force, double started);
 
     Catalogue& catalogue_;
     const MediaProcessor media_{};

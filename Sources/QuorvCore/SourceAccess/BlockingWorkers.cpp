@@ -1,24 +1,31 @@
-// Hand-off between callers and lingering worker threads: an idle worker parks on `wake`
-// with an empty slot of its own; a caller fills one such slot or starts a new thread.
+// Hand-off between callers and lingering worker threads: an idle worker parks on the wake of
+// its own slot, which it keeps for its life; a caller fills one such slot and wakes only that
+// worker, or starts a new thread.
 #include "QuorvCore/SourceAccess/BlockingWorkers.h"
 
+#include "QuorvCore/Support/BriefSpin.h"
+
+#include <atomic>
 #include <thread>
+#include <utility>
 
 namespace quorv {
 
 struct BlockingWorkers::Shared {
     struct Idle {
         Call next;
+        // Set with `next`; a worker polls it for a moment before it sleeps on `wake`.
+        std::atomic<bool> posted = false;
+        std::condition_variable wake;
     };
 
     explicit Shared(std::chrono::milliseconds linger) : idleLinger(linger) {}
 
     const std::chrono::milliseconds idleLinger;
 
-    // Guards everything below.
+    // Guards everything below, the slots' calls included.
     std::mutex mutex;
-    std::condition_variable wake;
-    std::vector<std::shared_ptr<Idle>> idle;
+    std::vector<Idle*> idle;
     int workers = 0;
     bool closing = false;
 };
@@ -30,11 +37,10 @@ BlockingWorkers::BlockingWorkers(std::chrono::milliseconds idleLinger)
 
 BlockingWorkers::~BlockingWorkers()
 {
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->closing = true;
-    }
-    shared_->wake.notify_all();
+    std::lock_guard lock(shared_->mutex);
+    shared_->closing = true;
+    for (Shared::Idle* slot : shared_->idle)
+        slot->wake.notify_one();
 }
 
 void BlockingWorkers::run(Call call)
@@ -42,9 +48,11 @@ void BlockingWorkers::run(Call call)
     {
         std::lock_guard lock(shared_->mutex);
         if (!shared_->idle.empty()) {
-            shared_->idle.back()->next = std::move(call);
+            Shared::Idle* slot = shared_->idle.back();
             shared_->idle.pop_back();
-            shared_->wake.notify_all();
+            slot->next = std::move(call);
+            slot->posted.store(true, std::memory_order_release);
+            slot->wake.notify_one();
             return;
         }
         ++shared_->workers;
@@ -60,25 +68,30 @@ int BlockingWorkers::workerCount() const
 
 void BlockingWorkers::work(std::shared_ptr<Shared> shared, Call call)
 {
+    Shared::Idle slot;
     while (call) {
         const std::function<void()> handOver = call();
         call = nullptr;
-        std::shared_ptr<Shared::Idle> slot;
+        bool parked = false;
         {
             std::lock_guard lock(shared->mutex);
             if (!shared->closing) {
-                slot = std::make_shared<Shared::Idle>();
-                shared->idle.push_back(slot);
+                shared->idle.push_back(&slot);
+                parked = true;
             }
         }
         handOver();
-        if (!slot)
+        if (!parked)
             break;
+        // A scan's caller asks its next read within microseconds of this answer.
+        spinUntilSet(slot.posted, std::chrono::microseconds(50));
         std::unique_lock lock(shared->mutex);
-        shared->wake.wait_for(lock, shared->idleLinger, [&] { return slot->next || shared->closing; });
-        call = std::move(slot->next);
+        slot.wake.wait_for(lock, shared->idleLinger, [&] { return slot.posted.load() || shared->closing; });
+        slot.posted.store(false, std::memory_order_relaxed);
+        call = std::exchange(slot.next, nullptr);
+        // A caller that took the slot also took it off the list.
         if (!call)
-            std::erase(shared->idle, slot);
+            std::erase(shared->idle, &slot);
     }
     std::lock_guard lock(shared->mutex);
     --shared->workers;

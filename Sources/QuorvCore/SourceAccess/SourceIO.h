@@ -133,10 +133,10 @@ std::invoke_result_t<Operation&> SourceIO::read(const std::string& source, bool 
 {
     using T = std::invoke_result_t<Operation&>;
     const SourceReadLedger::Ticket ticket = admit(source, network, stop);
+    const auto expiry = std::chrono::steady_clock::now() + timeout;
     std::shared_ptr<WorkDeadline<T>> deadline;
     try {
         deadline = WorkDeadline<T>::make();
-        armTimeout(timeout, deadline);
         // The end is booked before the deadline is finished, so a read that returns in time
         // has left the ledger when its caller resumes, and does not mark its key stuck.
         readWorkers_.run([deadline, ledger = ledger_, source, network, operation = std::move(operation)]() mutable {
@@ -150,7 +150,9 @@ std::invoke_result_t<Operation&> SourceIO::read(const std::string& source, bool 
         throw;
     }
     try {
-        return deadline->wait(stop);
+        // The caller keeps the time itself: a timer per read would cost a wake of the timer
+        // thread on every one of a scan's many short reads.
+        return deadline->waitUntil(stop, expiry, LibraryWorkError(LibraryWorkError::Code::timeout));
     } catch (...) {
         if (beforeAbandoning_)
             beforeAbandoning_();

@@ -9,28 +9,28 @@ std::variant<SourceReadLedger::Ticket, SourceReadLedger::Refusal> SourceReadLedg
     std::lock_guard lock(mutex_);
     int& workers = network ? networkWorkers_ : localWorkers_;
     const int limit = network ? limits_.networkReads : limits_.localReads;
-    if (!active_.contains(key) && workers < limit) {
-        active_.emplace(key, ++lastTicket_);
+    KeyState& state = keys_[key];
+    if (state.active == 0 && workers < limit) {
+        state.active = ++lastTicket_;
         ++workers;
         return lastTicket_;
     }
-    return abandoned_.contains(key) ? Refusal::keyStuck : Refusal::noSlot;
+    return state.abandoned ? Refusal::keyStuck : Refusal::noSlot;
 }
 
 void SourceReadLedger::finished(const std::string& key, bool network)
 {
     std::lock_guard lock(mutex_);
-    active_.erase(key);
-    abandoned_.erase(key);
+    keys_[key] = KeyState{};
     --(network ? networkWorkers_ : localWorkers_);
 }
 
 void SourceReadLedger::abandonIfActive(const std::string& key, Ticket ticket)
 {
     std::lock_guard lock(mutex_);
-    const auto found = active_.find(key);
-    if (found != active_.end() && found->second == ticket)
-        abandoned_.insert(key);
+    const auto found = keys_.find(key);
+    if (found != keys_.end() && found->second.active == ticket)
+        found->second.abandoned = true;
 }
 
 bool SourceReadLedger::admitMedia(const std::string& key)

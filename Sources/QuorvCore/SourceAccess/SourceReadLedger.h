@@ -48,11 +48,20 @@ public:
 private:
     const SlotLimits limits_;
 
-    // Guards the fields below. `abandoned_` is always a subset of the keys of `active_`.
+    // What a key's source read is doing.
+    struct KeyState {
+        // The admitted read's ticket; 0 when the key has none.
+        Ticket active = 0;
+        // Its caller gave it up; only while `active` is set.
+        bool abandoned = false;
+    };
+
+    // Guards the fields below.
     std::mutex mutex_;
     Ticket lastTicket_ = 0;
-    std::map<std::string, Ticket> active_;
-    std::set<std::string> abandoned_;
+    // Every key read so far; kept when its read ends, so a scan's many reads of one source
+    // book themselves in and out without an allocation.
+    std::map<std::string, KeyState> keys_;
     int networkWorkers_ = 0;
     int localWorkers_ = 0;
     std::set<std::string> media_;

@@ -5,14 +5,18 @@
 //
 // Calling pattern: make the deadline (shared by waiter, work and timer); start the work so
 // that it ends with finish(); arm a timer that finishes with the time-out error; where the
-// work can be stopped, setCancel(); then wait() (or install() a continuation).
+// work can be stopped, setCancel(); then wait() (or install() a continuation). A waiter that
+// keeps its own time calls waitUntil() instead of arming a timer.
 #pragma once
 
+#include "QuorvCore/Support/BriefSpin.h"
 #include "QuorvCore/Support/Cancelled.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -62,12 +66,18 @@ public:
         result_ = std::move(outcome);
         Continuation continuation = std::exchange(continuation_, nullptr);
         CancelAction cancel = std::exchange(cancel_, nullptr);
-        const Outcome stored = *result_;
+        std::optional<Outcome> stored;
+        if (continuation)
+            stored = *result_;
         lock.unlock();
         if (cancel)
             cancel();
         if (continuation)
-            continuation(stored);
+            continuation(*stored);
+        lock.lock();
+        resumed_.store(true, std::memory_order_release);
+        // Notified under the lock: a waiter that sees resumed_ may destroy the deadline.
+        delivered_.notify_all();
     }
 
     void finishWithValue(T value) { finish(Outcome(std::in_place_index<0>, std::move(value))); }
@@ -93,27 +103,58 @@ public:
     }
 
     // Blocks until the first outcome and returns its value or throws its error. A stop
-    // requested on the token finishes the deadline with Cancelled.
+    // requested on the token finishes the deadline with Cancelled. Once only, and not beside
+    // install(): the outcome is moved out to the caller.
     T wait(std::stop_token token)
     {
-        auto promise = std::make_shared<std::promise<Outcome>>();
-        std::future<Outcome> resumed = promise->get_future();
         std::stop_callback onStop(token, [this] { finishWithError(Cancelled()); });
-        install([promise](const Outcome& outcome) { promise->set_value(outcome); });
-        Outcome outcome = resumed.get();
+        spinUntilSet(resumed_, kSpin);
+        std::unique_lock lock(mutex_);
+        delivered_.wait(lock, [this] { return resumed_.load(); });
+        return takeOutcome();
+    }
+
+    // As wait(), and a deadline still unfinished at `expiry` finishes with `lateError`: the
+    // time limit of a waiter that keeps its own time, with no timer to arm.
+    template <class Error>
+    T waitUntil(std::stop_token token, std::chrono::steady_clock::time_point expiry, Error lateError)
+    {
+        std::stop_callback onStop(token, [this] { finishWithError(Cancelled()); });
+        spinUntilSet(resumed_, kSpin);
+        std::unique_lock lock(mutex_);
+        if (!delivered_.wait_until(lock, expiry, [this] { return resumed_.load(); })) {
+            lock.unlock();
+            finishWithError(std::move(lateError));
+            lock.lock();
+            delivered_.wait(lock, [this] { return resumed_.load(); });
+        }
+        return takeOutcome();
+    }
+
+private:
+    // How long a waiter polls before it sleeps: quick work answers within it.
+    static constexpr std::chrono::microseconds kSpin{20};
+
+    WorkDeadline() = default;
+
+    // The outcome a resumed waiter receives; called under the lock.
+    T takeOutcome()
+    {
+        Outcome outcome = std::move(*result_);
         if (outcome.index() == 1)
             std::rethrow_exception(std::get<1>(outcome));
         return std::get<0>(std::move(outcome));
     }
 
-private:
-    WorkDeadline() = default;
-
-    // Guards the three fields below; held only while they are read or written.
+    // Guards the fields below; held only while they are read or written.
     std::mutex mutex_;
     std::optional<Outcome> result_;
     Continuation continuation_;
     CancelAction cancel_;
+    // Set once the first finish has run its cancel action and continuation; wakes wait().
+    // Written under the lock, polled without it for a moment before a waiter sleeps.
+    std::atomic<bool> resumed_ = false;
+    std::condition_variable delivered_;
 };
 
 } // namespace quorv
