@@ -6,6 +6,7 @@ namespace quorv {
 void AppModel::prepareToQuit()
 {
     quitting_ = true;
+    lane_.quit();
     for (const QMetaObject::Connection& observer : sourceObservers_)
         disconnect(observer);
     if (startupTask_)

@@ -33,7 +33,16 @@ void CommandLane::pump()
             pump();
         });
         --depth_;
+        if (quitting_)
+            busy_ = false;
     }
+}
+
+void CommandLane::quit()
+{
+    quitting_ = true;
+    busy_ = false;
+    pump();
 }
 
 void CommandLane::leave()

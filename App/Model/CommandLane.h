@@ -35,6 +35,11 @@ public:
     }
     // A command holds the lane or waits for it.
     bool busy() const { return busy_; }
+    // Quitting: the applies and reloads a command waits for are dropped from now on, so no
+    // turn would end and a command waiting behind it (an editor's leave-save) would never
+    // reach the catalogue. Ends the running turn; waiting commands and every later one run at
+    // once, without turns.
+    void quit();
 
 private:
     // Starts waiting commands while the lane is free and no command's call is on the stack.
@@ -43,6 +48,7 @@ private:
 
     std::deque<Command> waiting_;
     bool busy_ = false;
+    bool quitting_ = false;
     // How deep the calls inside the running command are nested.
     int depth_ = 0;
 };

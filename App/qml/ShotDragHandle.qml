@@ -20,10 +20,7 @@ Item {
     Drag.supportedActions: Qt.CopyAction | Qt.MoveAction
     Drag.mimeData: ({ "text/plain": handle.payload })
     Drag.imageSource: Quorvane.Palette.symbol("rectangle.stack", Quorvane.Palette.muted)
-    Drag.onDragFinished: {
-        grip.enabled = false
-        grip.enabled = true
-    }
+
 
     Repeater {
         model: [8, 12, 16]
@@ -42,6 +39,11 @@ Item {
         objectName: "dragGrip"
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton
-        onPressed: handle.Drag.active = true
+        // The drag runs to its end inside this handler and takes the release: a press left
+        // accepted would keep the grip pressed for good.
+        onPressed: (mouse) => {
+            handle.Drag.active = true
+            mouse.accepted = false
+        }
     }
 }

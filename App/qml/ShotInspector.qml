@@ -21,9 +21,6 @@ Item {
     readonly property var clip: inspector.shot ? inspector.model.selectedShotClip : undefined
     readonly property bool hasClip: inspector.clip !== undefined && inspector.clip !== null
 
-    // A slot for the collection menu of the clip (made over `model` and `clip`).
-    property Component collectionMenu: null
-
     objectName: "shotInspector"
     implicitHeight: column.implicitHeight + 40
 
@@ -95,11 +92,14 @@ Item {
                 Accessible.name: qsTr("Favorite")
                 onClicked: inspector.editing.toggleClipFavorite()
             }
+            // Made only while there is a clip: the menu names the clip it files.
             Loader {
-                objectName: "collectionMenuSlot"
-                active: inspector.hasClip && inspector.collectionMenu !== null
+                active: inspector.hasClip
                 visible: active
-                sourceComponent: inspector.collectionMenu
+                sourceComponent: CollectionMembershipMenu {
+                    model: inspector.model
+                    record: inspector.clip
+                }
             }
         }
 

@@ -25,8 +25,7 @@ DragGesture::DragGesture(QWindow& window, QPoint from, QPoint to, std::function<
 
 bool DragGesture::run(int timeoutMs)
 {
-    QTest::mousePress(&window_, Qt::LeftButton, {}, from_);
-    QTimer::singleShot(kStepMs, &steps_, [this] { step(); });
+    QTimer::singleShot(0, &steps_, [this] { step(); });
     // This loop turns again only once no drag loop is on the stack.
     const bool released = QTest::qWaitFor([this] { return released_ >= 0; }, timeoutMs);
     finished_ = true;
@@ -40,9 +39,13 @@ void DragGesture::step()
     // Scheduled first: a drag started by this step runs its loop before this step returns.
     QTimer::singleShot(kStepMs, &steps_, [this] { step(); });
     ++step_;
-    if (released_ < 0 && (step_ <= kMoves || !dragging_()) && step_ < kLastMoveStep) {
+    if (step_ == 0) {
+        QTest::mousePress(&window_, Qt::LeftButton, {}, from_);
+    } else if (released_ < 0 && (step_ <= kMoves || !dragging_()) && step_ < kLastMoveStep) {
         QTest::mouseMove(&window_, from_ + (to_ - from_) * std::min(step_, kMoves) / kMoves);
     } else if (released_ < 0) {
+        if (beforeRelease_)
+            beforeRelease_();
         QTest::mouseRelease(&window_, Qt::LeftButton, {}, to_);
         released_ = step_;
     } else if (step_ >= released_ + kCancelAfter) {

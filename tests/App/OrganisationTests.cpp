@@ -22,6 +22,7 @@ class OrganisationTests : public QObject {
 
 private slots:
     void commandsTakeTurns();
+    void quittingEndsTheTurns();
     void recentClipsAreTheNewestEight();
     void recentFramesSampleTheStills();
     void blankNameKeepsTheEditorOpen();
@@ -107,6 +108,29 @@ void OrganisationTests::commandsTakeTurns()
     firstDone();
     firstDone();
     QCOMPARE(order, (std::vector<std::string>{"first", "inside", "second", "third"}));
+    QVERIFY(!lane.busy());
+}
+
+// Quitting drops the replies a running command waits for: the commands behind it and every
+// later one run at once, and a late end of the old turn changes nothing.
+void OrganisationTests::quittingEndsTheTurns()
+{
+    CommandLane lane;
+    std::vector<std::string> order;
+    CommandLane::Done firstDone;
+    lane.run([&](CommandLane::Done done) {
+        order.push_back("first");
+        firstDone = std::move(done);
+    });
+    lane.run([&](CommandLane::Done) { order.push_back("waiting"); });
+    QCOMPARE(order, (std::vector<std::string>{"first"}));
+    lane.quit();
+    QCOMPARE(order, (std::vector<std::string>{"first", "waiting"}));
+    QVERIFY(!lane.busy());
+    lane.run([&](CommandLane::Done) { order.push_back("later"); });
+    lane.run([&](CommandLane::Done) { order.push_back("last"); });
+    firstDone();
+    QCOMPARE(order, (std::vector<std::string>{"first", "waiting", "later", "last"}));
     QVERIFY(!lane.busy());
 }
 

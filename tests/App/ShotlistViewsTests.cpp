@@ -844,6 +844,7 @@ void ShotlistViewsTests::leavingSaves_data()
     QTest::newRow("opening a clip") << "clip";
     QTest::newRow("closing the window") << "close";
     QTest::newRow("quitting") << "quit";
+    QTest::newRow("quitting while a command waits") << "busy quit";
 }
 
 void ShotlistViewsTests::leavingSaves()
@@ -869,12 +870,15 @@ void ShotlistViewsTests::leavingSaves()
     } else if (route == QStringLiteral("close")) {
         scene.window().close();
     } else {
+        // A command still waiting for its reload holds the lane as the quit begins.
+        if (route == QStringLiteral("busy quit"))
+            model.addGap();
         // As the application quits: the model stops its work first, then the views hear it.
         model.prepareToQuit();
         QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
     }
     const std::filesystem::path storage = window->setup.storage();
-    if (route == QStringLiteral("quit")) {
+    if (route.endsWith(QStringLiteral("quit"))) {
         // The engine goes before the model; the save reaches the catalogue before it closes.
         auto library = std::move(window->setup.library);
         window.reset();
@@ -991,7 +995,7 @@ void ShotlistViewsTests::inspectorOfAnOpenSpace()
     QTRY_VERIFY(scene.item(QStringLiteral("shotInspector")));
     QQuickItem* inspector = scene.item(QStringLiteral("shotInspector"));
     QCOMPARE(textOf(inspector, QStringLiteral("inspectorTitle")), QStringLiteral("An open space"));
-    for (const char* button : {"openContactSheetButton", "revealButton", "favoriteButton"})
+    for (const char* button : {"openContactSheetButton", "revealButton", "favoriteButton", "collectionMembershipMenu"})
         QVERIFY2(!shownItem(test::ShotlistWindow::child(inspector, QString::fromLatin1(button))), button);
     QCOMPARE(textOf(inspector, QStringLiteral("rangeLine")),
              QStringLiteral("Selected range 0:00.00 \u2192 0:00.00 \u00B7 source revision \u2014"));
@@ -1010,6 +1014,7 @@ void ShotlistViewsTests::inspectorOfAClipShot()
     const std::string list = window.makeShotlist("Clip shot", {"Beach_02.mov"});
     const Clip ten = test::snapshotClip(model, test::shotlistClip("Ten.mp4"));
     const std::string shot = model.catalogue().addShot(list, ten.id, 8.5, 1.5, std::nullopt, std::nullopt, "", std::nullopt);
+    const std::string coast = model.catalogue().createCollection("Coast");
     QVERIFY(refreshed(model));
     QVERIFY(window.showPage());
     QVERIFY(window.openEditor(list));
@@ -1034,6 +1039,20 @@ void ShotlistViewsTests::inspectorOfAClipShot()
     scene.click(test::ShotlistWindow::child(inspector, QStringLiteral("favoriteButton")));
     QTRY_COMPARE(heart->property("name").toString(), QStringLiteral("heart"));
 
+    // The collection menu files the shot's clip.
+    QQuickItem* collections = test::ShotlistWindow::child(inspector, QStringLiteral("collectionMembershipMenu"));
+    QVERIFY(shownItem(collections));
+    scene.click(collections);
+    QObject* menu = collections->findChild<QObject*>(QStringLiteral("collectionMembershipItems"));
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QQuickItem* coastItem = nullptr;
+    QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, coastItem), Q_ARG(int, 0)));
+    QCOMPARE(coastItem->property("label").toString(), QStringLiteral("Coast"));
+    QVERIFY(QMetaObject::invokeMethod(coastItem, "triggered"));
+    QMetaObject::invokeMethod(menu, "close");
+    QTRY_VERIFY(model.collectionMemberships().contains(ten.id) && model.collectionMemberships().at(ten.id).contains(coast));
+
     // Offline: nothing to reveal, the contact sheet still opens.
     model.receive(test::edited(model, [](LibrarySnapshot& snapshot) { snapshot.roots.front().available = false; }),
                   model.progress());
@@ -1048,6 +1067,7 @@ void ShotlistViewsTests::inspectorOfAClipShot()
                   model.progress());
     QTRY_COMPARE(textOf(inspector, QStringLiteral("inspectorTitle")), QStringLiteral("An open space"));
     QVERIFY(!shownItem(test::ShotlistWindow::child(inspector, QStringLiteral("openContactSheetButton"))));
+    QVERIFY(!shownItem(test::ShotlistWindow::child(inspector, QStringLiteral("collectionMembershipMenu"))));
     QCOMPARE(textOf(inspector, QStringLiteral("rangeLine")),
              QStringLiteral("Selected range 0:08.50 \u2192 0:10.00 \u00B7 source revision %1").arg(ten.revision));
 }
