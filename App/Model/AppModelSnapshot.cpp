@@ -49,6 +49,10 @@ void AppModel::reload(std::function<void()> then, bool organizationChanged)
                 // stands still, what they show is still current, unless the caller changed
                 // organisation data that does not move the counter.
                 const bool moved = next.generation() != snapshot_.generation();
+                // The change poll will not see this change again: what a library change ends
+                // (the open clip when gone, a discovery load, ...) ends here.
+                if (next.generation() > snapshot_.generation())
+                    closeUnavailableViews(next, selectedClip());
                 adopt(std::move(next));
                 // `then` runs once the organisation views show the change too.
                 if (moved || organizationChanged)

@@ -285,9 +285,11 @@ void DiscoverViewTests::dismissedCardLeavesAndComesBack()
     QTRY_VERIFY((restore = scene.item(QStringLiteral("restoreIdeasItem"))) && WindowScene::shown(restore)
                 && restore->height() > 0);
     QCOMPARE(text(restore), QStringLiteral("Restore dismissed ideas"));
+    // The load can end between two looks, so its start is watched as a signal.
+    QSignalSpy loading(&model, &AppModel::discoveringChanged);
     scene.click(restore);
 
-    QTRY_VERIFY_WITH_TIMEOUT(model.discovering(), 10'000);
+    QTRY_VERIFY_WITH_TIMEOUT(!loading.isEmpty(), 10'000);
     QTRY_VERIFY_WITH_TIMEOUT(!model.discovering(), 60'000);
     QCOMPARE(cardTitles(scene), all);
     QCOMPARE(cardLayouts(scene).front(), 0);
