@@ -11,6 +11,8 @@ void executeSQL(const std::filesystem::path& storage, const std::string& sql)
     sqlite3* db = nullptr;
     if (sqlite3_open((storage / "catalogue.sqlite").c_str(), &db) != SQLITE_OK)
         qFatal("cannot open the catalogue");
+    // The application may be writing (a scan's batch): wait for its lock as it would.
+    sqlite3_busy_timeout(db, 30'000);
     char* error = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
         qFatal("%s", error);

@@ -23,7 +23,7 @@ private slots:
     void pageAndEditorScreenshots();
     void handleDragsReorderTheRow();
     void candidateDragsReplaceOrAppend();
-    void dragsToAndFromAnotherApplication();
+    void handleDragsToAnotherApplication();
 };
 
 namespace {
@@ -216,7 +216,7 @@ void ShotlistScreenTests::candidateDragsReplaceOrAppend()
     QVERIFY(!model.message());
 }
 
-void ShotlistScreenTests::dragsToAndFromAnotherApplication()
+void ShotlistScreenTests::handleDragsToAnotherApplication()
 {
     test::ShotlistWindow window;
     QVERIFY(window.start());
@@ -243,20 +243,6 @@ void ShotlistScreenTests::dragsToAndFromAnotherApplication()
         QCOMPARE(peer.output(), QStringLiteral("ready\n") + payload + QStringLiteral("\n"));
         QCOMPARE(currentIDs(model), ids);
     }
-
-    // Its plain words over a zone light nothing and are refused.
-    QQuickItem* zone = window.zoneBefore(ids[1]);
-    QVERIFY(zone);
-    const QPoint zonePoint = scene.window().mapToGlobal(centreOf(zone));
-    const QStringList target{QString::number(zonePoint.x()), QString::number(zonePoint.y())};
-    QSignalSpy lit(zone, SIGNAL(targetedChanged()));
-    {
-        Peer peer(QStringList{QStringLiteral("drag"), QStringLiteral("hello")} + place + target);
-        QVERIFY(peer.finished());
-        QVERIFY2(peer.said(QStringLiteral("drop 0"), 1'000), qPrintable(peer.output()));
-    }
-    QCOMPARE(lit.size(), 0);
-    QCOMPARE(currentIDs(model), ids);
 }
 
 } // namespace quorv

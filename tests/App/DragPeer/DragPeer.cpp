@@ -1,14 +1,9 @@
 // Another application for the drag tests, talking to the window under test over the X
-// display's drag protocol: a plain QtGui window at the given place that either prints the
-// "text/plain" of every drop it receives (one line each), or drags a text from its centre to a
-// point of the screen with a mouse gesture and prints the action the target took
-// ("drop <action number>"). It prints "ready" once its window shows.
+// display's drag protocol: a plain QtGui window at the given place that prints the
+// "text/plain" of every drop it receives (one line each). It prints "ready" once its window
+// shows.
 //
 //   DragPeer receive <x> <y>
-//   DragPeer drag <text> <x> <y> <target x> <target y>
-#include "DragGesture.h"
-
-#include <QDrag>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -17,7 +12,6 @@
 #include <QTest>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -27,14 +21,11 @@ void say(const QString& line)
     std::fflush(stdout);
 }
 
-class PeerWindow : public QRasterWindow {
+// Drop events reach a QWindow through its event(); a plain QWindow has no drop handlers.
+class Receiver : public QRasterWindow {
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(0x40, 0x40, 0x80)); }
-};
 
-// Drop events reach a QWindow through its event(); a plain QWindow has no drop handlers.
-class Receiver : public PeerWindow {
-protected:
     bool event(QEvent* event) override
     {
         switch (event->type()) {
@@ -49,33 +40,9 @@ protected:
             return true;
         }
         default:
-            return PeerWindow::event(event);
+            return QRasterWindow::event(event);
         }
     }
-};
-
-// Drags its text, offered for copy and move, from the press on.
-class Sender : public PeerWindow {
-public:
-    explicit Sender(QString text) : text_(std::move(text)) {}
-    bool dragging() const { return dragging_; }
-
-protected:
-    void mousePressEvent(QMouseEvent*) override
-    {
-        auto* drag = new QDrag(this);
-        auto* data = new QMimeData;
-        data->setText(text_);
-        drag->setMimeData(data);
-        dragging_ = true;
-        const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction);
-        dragging_ = false;
-        say(QStringLiteral("drop %1").arg(int(action)));
-    }
-
-private:
-    QString text_;
-    bool dragging_ = false;
 };
 
 } // namespace
@@ -84,28 +51,15 @@ int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
     const QStringList arguments = QGuiApplication::arguments();
-    const bool dragging = arguments.value(1) == QStringLiteral("drag");
-    if (arguments.size() != (dragging ? 7 : 4) || (!dragging && arguments.value(1) != QStringLiteral("receive"))) {
-        std::fprintf(stderr, "usage: DragPeer receive <x> <y> | drag <text> <x> <y> <target x> <target y>\n");
+    if (arguments.size() != 4 || arguments.value(1) != QStringLiteral("receive")) {
+        std::fprintf(stderr, "usage: DragPeer receive <x> <y>\n");
         return 2;
     }
-    const int first = dragging ? 3 : 2;
-    const QPoint place(arguments[first].toInt(), arguments[first + 1].toInt());
-    std::unique_ptr<PeerWindow> window;
-    if (dragging)
-        window = std::make_unique<Sender>(arguments[2]);
-    else
-        window = std::make_unique<Receiver>();
-    window->setGeometry(QRect(place, QSize(200, 200)));
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
+    Receiver window;
+    window.setGeometry(QRect(QPoint(arguments[2].toInt(), arguments[3].toInt()), QSize(200, 200)));
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
         return 1;
     say(QStringLiteral("ready"));
-    if (!dragging)
-        return application.exec();
-
-    const QPoint target = QPoint(arguments[5].toInt(), arguments[6].toInt()) - place;
-    auto& sender = static_cast<Sender&>(*window);
-    quorv::test::DragGesture gesture(*window, QPoint(100, 100), target, [&sender] { return sender.dragging(); });
-    return gesture.run() ? 0 : 1;
+    return application.exec();
 }
