@@ -330,7 +330,7 @@ Item {
                 Layout.fillWidth: true
                 visible: active
                 active: false
-                sourceComponent: ShotInspector {
+                sourceComponent: ShotDetailsPanel {
                     model: detail.model
                     editing: detail.shotlistEditing
                     shotID: inspector.shotID
