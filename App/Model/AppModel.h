@@ -857,10 +857,9 @@ private:
     QPointer<ExactPlayer> player_;
 
     // Organisation: the refresh waiting unstarted on the worker; the clips of the listed shots
-    // as the last refresh read them; the recent clips of the snapshot shown, once computed.
+    // as the last refresh read them.
     std::shared_ptr<RefreshRequest> waitingRefresh_;
     std::map<std::string, ShotClip> shotClips_;
-    mutable std::optional<std::vector<Clip>> recentClips_;
     CommandLane lane_;
 
     // Hover preview: the delay before it resolves, the number of the latest start or stop

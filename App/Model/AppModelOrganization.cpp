@@ -5,7 +5,6 @@
 
 #include "App/Model/CollectionCards.h"
 #include "App/Model/OrganizationRead.h"
-#include "App/Model/RecentClips.h"
 #include "App/Model/Values/Clip.h"
 #include "App/Model/Values/QmlLists.h"
 
@@ -87,9 +86,7 @@ void AppModel::applyOrganization(OrganizationRead read)
 
 const std::vector<Clip>& AppModel::recentClips() const
 {
-    if (!recentClips_)
-        recentClips_ = selectRecentClips(snapshot_.snapshot().clips);
-    return *recentClips_;
+    return snapshot_.recentClips();
 }
 
 QVariantList AppModel::qmlRecentClips() const

@@ -18,7 +18,6 @@ namespace quorv {
 
 void AppModel::setSnapshot(AppliedSnapshot value)
 {
-    recentClips_.reset();
     assign(snapshot_, std::move(value), &AppModel::snapshotChanged);
     emit selectedClipChanged();
     emit selectedRootChanged();

@@ -1,6 +1,5 @@
 #include "App/Model/FilterEditor.h"
 
-#include "App/Model/CodecList.h"
 
 #include <algorithm>
 
@@ -160,7 +159,7 @@ void FilterEditor::showSnapshot()
     setItemsWhenChanged(*source_, std::move(sources));
 
     std::vector<FilterPicker::Item> codecs{{tr("Any"), {}}};
-    for (const std::string& name : codecList(snapshot.clips))
+    for (const std::string& name : applied.codecs())
         codecs.push_back({QString::fromStdString(name), QString::fromStdString(name)});
     setItemsWhenChanged(*codec_, std::move(codecs));
 }

@@ -40,49 +40,15 @@ void SidebarModel::setModel(AppModel* model)
         disconnect(model_, nullptr, this, nullptr);
     model_ = model;
     if (model_) {
-        connect(model_, &AppModel::snapshotChanged, this, [this] {
-            countClips();
-            rebuild();
-        });
-        for (auto input : {&AppModel::pageChanged, &AppModel::collectionsChanged, &AppModel::discoveriesChanged,
+        for (auto input : {&AppModel::snapshotChanged, &AppModel::pageChanged, &AppModel::collectionsChanged, &AppModel::discoveriesChanged,
                            &AppModel::shotlistsChanged, &AppModel::selectedRootIDChanged,
                            &AppModel::selectedDirectoryIDChanged, &AppModel::selectedCollectionIDChanged,
                            &AppModel::favoritesOnlyChanged, &AppModel::showOnlyIssuesChanged,
                            &AppModel::activeSearchChanged, &AppModel::archiveHomeChanged})
             connect(model_, input, this, &SidebarModel::rebuild);
     }
-    countClips();
     rebuild();
     emit modelChanged();
-}
-
-void SidebarModel::countClips()
-{
-    favoritesCount_ = 0;
-    clipsPerRoot_.clear();
-    if (!model_)
-        return;
-    // Clips come grouped by source and sources are few: compare with the last match first
-    // rather than hashing 100,000 ids.
-    const LibrarySnapshot& snapshot = model_->snapshot().snapshot();
-    std::vector<qint64> counts(snapshot.roots.size());
-    std::size_t last = 0;
-    for (const Clip& clip : snapshot.clips) {
-        if (clip.favorite)
-            ++favoritesCount_;
-        if (last < counts.size() && snapshot.roots[last].id == clip.rootID) {
-            ++counts[last];
-            continue;
-        }
-        for (std::size_t index = 0; index < counts.size(); ++index)
-            if (snapshot.roots[index].id == clip.rootID) {
-                last = index;
-                ++counts[index];
-                break;
-            }
-    }
-    for (std::size_t index = 0; index < counts.size(); ++index)
-        clipsPerRoot_[snapshot.roots[index].id] = counts[index];
 }
 
 SidebarModel::Header SidebarModel::buildHeader() const
@@ -123,7 +89,7 @@ std::vector<SidebarModel::Row> SidebarModel::buildRows() const
         return row;
     };
 
-    add(Kind::Favorites, tr("Favorites"), QStringLiteral("heart"), favoritesCount_, model.favoritesOnly() && archive)
+    add(Kind::Favorites, tr("Favorites"), QStringLiteral("heart"), model.snapshot().counts().favorites, model.favoritesOnly() && archive)
         .feature = QStringLiteral("favorites");
     for (const LibraryCollection& collection : model.collections())
         add(Kind::Collection, text(collection.name), QStringLiteral("square.stack"), collection.clipCount,
@@ -148,8 +114,7 @@ std::vector<SidebarModel::Row> SidebarModel::buildRows() const
         const QString icon = !root.available ? QStringLiteral("externaldrive.badge.exclamationmark")
                              : network       ? QStringLiteral("network")
                                              : QStringLiteral("externaldrive");
-        const auto count = clipsPerRoot_.find(root.id);
-        Row& source = add(Kind::Source, title, icon, count == clipsPerRoot_.end() ? 0 : count->second,
+        Row& source = add(Kind::Source, title, icon, model.snapshot().clipCount(root.id),
                           equals(model.selectedRootID(), root.id) && !model.selectedDirectoryID());
         source.id = root.id;
         source.rootID = root.id;

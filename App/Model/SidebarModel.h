@@ -12,7 +12,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace quorv {
@@ -122,7 +121,6 @@ private:
     };
 
     // One pass over the snapshot's clips.
-    void countClips();
     void rebuild();
     std::vector<Row> buildRows() const;
     Header buildHeader() const;
@@ -132,8 +130,6 @@ private:
     QPointer<AppModel> model_;
     std::vector<Row> rows_;
     Header header_;
-    qint64 favoritesCount_ = 0;
-    std::unordered_map<std::string, qint64> clipsPerRoot_;
 };
 
 } // namespace quorv

@@ -134,10 +134,16 @@ int main(int argc, char* argv[])
                       "ShelfView { id: shelf; width: 1280; height: 800\n"
                       "  editorialSections: Component { ArchiveEditorialSections { model: shelf.model } } }",
                       QUrl(QStringLiteral("qrc:/bench.qml")));
+    if (!component.isReady()) {
+        std::fprintf(stderr, "the archive home does not load:\n%s\n", qPrintable(component.errorString()));
+        model.prepareToQuit();
+        return 1;
+    }
     std::unique_ptr<QObject> object(component.createWithInitialProperties({{"model", QVariant::fromValue(&model)}}));
     auto* shelf = qobject_cast<QQuickItem*>(object.get());
     if (!shelf) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        model.prepareToQuit();
         return 1;
     }
     shelf->setParentItem(window.contentItem());
@@ -176,5 +182,6 @@ int main(int argc, char* argv[])
                     intervals.empty() ? 0.0 : *std::max_element(intervals.begin(), intervals.end()));
     }
     shelf->setParentItem(nullptr);
+    model.prepareToQuit();
     return 0;
 }

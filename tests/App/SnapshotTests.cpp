@@ -1,11 +1,17 @@
 // How snapshots reach the model: receive with an equal or a changed generation, the change
-// poll, and a late older snapshot.
+// poll, and a late older snapshot; what an applied snapshot derives from its clips, and where
+// it is freed.
+#include "App/Model/BackgroundRelease.h"
 #include "LibraryCopy.h"
 #include "ModelFixture.h"
 #include "TestSupport/Fixtures.h"
 #include "TestSupport/GeneratedLibrary.h"
 
 #include <QtTest>
+
+#include <mutex>
+#include <thread>
+#include <tuple>
 
 namespace quorv {
 
@@ -18,6 +24,8 @@ private slots:
     void changedGenerationClosesWhatIsGone();
     void editsThroughAnotherCatalogueShowThroughThePoll();
     void lateOlderSnapshotIsDroppedButItsProgressApplies();
+    void derivedValuesCoverEveryClip();
+    void releasesRunOffTheCallerInOrder();
 };
 
 namespace {
@@ -139,6 +147,55 @@ void SnapshotTests::lateOlderSnapshotIsDroppedButItsProgressApplies()
     QCOMPARE(model.snapshot().generation(), shown.generation + 1);
     QCOMPARE(model.snapshot().snapshot().clips.size(), std::size_t(3));
     QCOMPARE(model.progress(), runProgress);
+}
+
+void SnapshotTests::derivedValuesCoverEveryClip()
+{
+    LibrarySnapshot snapshot;
+    for (const char* id : {"r1", "r2"}) {
+        LibraryRoot root;
+        root.id = id;
+        snapshot.roots.push_back(root);
+    }
+    const std::tuple<const char*, const char*, const char*, bool> clips[] = {
+        {"c1", "r1", "HEVC", true}, {"c2", "r2", "H.264", false}, {"c3", "r1", "HEVC", true}, {"c4", "gone", "", false}};
+    for (const auto& [id, rootID, codec, favorite] : clips) {
+        Clip clip;
+        clip.id = id;
+        clip.rootID = rootID;
+        clip.codec = codec;
+        clip.favorite = favorite;
+        snapshot.clips.push_back(clip);
+    }
+    const AppliedSnapshot applied(std::move(snapshot));
+
+    QCOMPARE(applied.counts().favorites, 2);
+    QCOMPARE(applied.clipCount("r1"), 2);
+    QCOMPARE(applied.clipCount("r2"), 1);
+    QCOMPARE(applied.clipCount("unknown"), 0);
+    QCOMPARE(applied.codecs(), (std::vector<std::string>{"H.264", "HEVC"}));
+}
+
+void SnapshotTests::releasesRunOffTheCallerInOrder()
+{
+    std::mutex mutex;
+    std::vector<std::pair<int, std::thread::id>> released;
+    for (int value = 0; value < 3; ++value)
+        releaseInBackground(std::shared_ptr<const void>(new int(value), [&](const void* raw) {
+            const auto* number = static_cast<const int*>(raw);
+            std::lock_guard lock(mutex);
+            released.emplace_back(*number, std::this_thread::get_id());
+            delete number;
+        }));
+    QTRY_VERIFY([&] {
+        std::lock_guard lock(mutex);
+        return released.size() == 3;
+    }());
+    std::lock_guard lock(mutex);
+    for (int value = 0; value < 3; ++value) {
+        QCOMPARE(released[std::size_t(value)].first, value);
+        QVERIFY(released[std::size_t(value)].second != std::this_thread::get_id());
+    }
 }
 
 } // namespace quorv
