@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <malloc.h>
 #include <mutex>
 #include <thread>
 
@@ -27,12 +28,19 @@ private:
     {
         for (;;) {
             std::shared_ptr<const void> value;
+            bool drained = false;
             {
                 std::unique_lock lock(mutex_);
                 ready_.wait(lock, [this] { return !queue_.empty(); });
                 value = std::move(queue_.front());
                 queue_.pop_front();
+                drained = queue_.empty();
             }
+            value.reset();
+            // The allocator keeps freed memory for later allocations: a freed snapshot is
+            // tens of megabytes the process would otherwise hold on to until it ends.
+            if (drained)
+                malloc_trim(0);
         }
     }
 

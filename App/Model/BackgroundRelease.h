@@ -7,7 +7,8 @@
 
 namespace quorv {
 
-// Destroys `value` on the release thread, after every value posted before it.
+// Destroys `value` on the release thread, after every value posted before it; once none is
+// left, returns the freed memory to the system.
 void releaseInBackground(std::shared_ptr<const void> value);
 
 // A deleter for a std::shared_ptr whose object is freed on the release thread.

@@ -4,7 +4,8 @@
 //   - steps 1 to 7 (the model's constructor: catalogue, services, settings);
 //   - the main window's first frame after the constructor, for the library and for an empty
 //     one (the engine prepared as the application prepares it);
-//   - the main-thread time to apply a changed snapshot;
+//   - the main-thread time to apply a changed snapshot, and the main thread's longest stall
+//     in the 2 seconds after it, while the replaced snapshot is freed;
 //   - resident memory 10 seconds after start (and, for reference, before the model starts,
 //     once the heap the library's building left is trimmed).
 // Run it with QT_QPA_PLATFORM=offscreen (or under a display).
@@ -15,6 +16,7 @@
 #include "App/Platform/DesktopServices.h"
 #include "App/Platform/SystemEvents.h"
 #include "QuorvCore/Support/ResourceFolder.h"
+#include "StallMeter.h"
 #include "Support/SyntheticCatalogue.h"
 
 #include <QElapsedTimer>
@@ -168,10 +170,14 @@ int main(int argc, char* argv[])
         quorv::LibrarySnapshot changed = started.model->catalogue().snapshot();
         changed.generation = started.model->snapshot().generation() + 1;
         quorv::AppliedSnapshot applied(std::move(changed));
+        quorv::bench::StallMeter stalls;
         print("apply a changed snapshot (main thread)",
               timed([&] { started.model->receive(std::move(applied), started.model->progress()); }), "<= 16 ms");
+        stalls.reset();
+        waitUntil([] { return false; }, 2000);
+        print("longest main-thread stall in the next 2 s", stalls.longest(), "(for reference)");
 
-        waitUntil([] { return false; }, 10'000 - int(started.firstFrame) - 1000);
+        waitUntil([] { return false; }, 10'000 - int(started.firstFrame) - 3000);
         printResident("resident memory 10 s after start", "target <= 450 MB");
         // How much of it is freed heap that the allocator kept.
         malloc_trim(0);

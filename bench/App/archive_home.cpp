@@ -130,7 +130,7 @@ int main(int argc, char* argv[])
     window.resize(1280, 800);
     window.setColor(QColor(0x1c, 0x1c, 0x1e));
     QQmlComponent component(&engine);
-    component.setData("import Quorvane\n"
+    component.setData("import QtQml\nimport Quorvane\n"
                       "ShelfView { id: shelf; width: 1280; height: 800\n"
                       "  editorialSections: Component { ArchiveEditorialSections { model: shelf.model } } }",
                       QUrl(QStringLiteral("qrc:/bench.qml")));

@@ -11,6 +11,7 @@
 #include "App/Model/WindowEngine.h"
 #include "App/Platform/DesktopServices.h"
 #include "App/Platform/SystemEvents.h"
+#include "StallMeter.h"
 #include "Support/SyntheticCatalogue.h"
 
 #include <QElapsedTimer>
@@ -28,6 +29,8 @@
 
 namespace {
 
+using quorv::bench::StallMeter;
+
 void waitUntil(const std::function<bool()>& done, int limitMs)
 {
     QElapsedTimer timer;
@@ -35,33 +38,6 @@ void waitUntil(const std::function<bool()>& done, int limitMs)
     while (!done() && timer.elapsed() < limitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
-
-// A 5 ms timer; its longest lateness since the last reset.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, double(since_.nsecsElapsed()) / 1e6 - 5);
-            since_.start();
-        });
-        since_.start();
-        timer_.start();
-    }
-    void reset()
-    {
-        longest_ = 0;
-        since_.start();
-    }
-    double longest() const { return longest_; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer since_;
-    double longest_ = 0;
-};
 
 // The tiny CLIP model of the shared reference data, linked into a folder of its own.
 std::filesystem::path modelFolder(const std::filesystem::path& under)
