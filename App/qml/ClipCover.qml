@@ -54,7 +54,7 @@ Item {
             }
             TapHandler {
                 acceptedButtons: Qt.RightButton
-                onTapped: contextMenu.popup()
+                onTapped: contextMenu.instance().popup()
             }
 
             Item {
@@ -196,36 +196,39 @@ Item {
         }
     }
 
-    Menu {
+    MenuOnDemand {
         id: contextMenu
-        objectName: "coverContextMenu"
-        MenuItem {
-            text: "Open contact sheet"
-            onTriggered: card.model.openClip(card.record)
-        }
-        MenuItem {
-            objectName: "favoriteItem"
-            text: card.record.favorite ? "Remove favorite" : "Favorite"
-            onTriggered: card.model.toggleFavorite(card.record)
-        }
-        CollectionMembershipItems {
-            objectName: "collectionSubmenu"
-            title: qsTr("Add to collection")
-            model: card.model
-            record: card.record
-        }
-        ShotlistAddItems {
-            objectName: "shotlistSubmenu"
-            title: qsTr("Add to shotlist")
-            model: card.model
-            record: card.record
-            enabled: card.record.duration > 0
-        }
-        MenuItem {
-            objectName: "revealItem"
-            text: "Show in File Manager"
-            enabled: card.cover.playable
-            onTriggered: card.model.reveal(card.record)
+        owner: card
+        component: Menu {
+            objectName: "coverContextMenu"
+            MenuItem {
+                text: "Open contact sheet"
+                onTriggered: card.model.openClip(card.record)
+            }
+            MenuItem {
+                objectName: "favoriteItem"
+                text: card.record.favorite ? "Remove favorite" : "Favorite"
+                onTriggered: card.model.toggleFavorite(card.record)
+            }
+            CollectionMembershipItems {
+                objectName: "collectionSubmenu"
+                title: qsTr("Add to collection")
+                model: card.model
+                record: card.record
+            }
+            ShotlistAddItems {
+                objectName: "shotlistSubmenu"
+                title: qsTr("Add to shotlist")
+                model: card.model
+                record: card.record
+                enabled: card.record.duration > 0
+            }
+            MenuItem {
+                objectName: "revealItem"
+                text: "Show in File Manager"
+                enabled: card.cover.playable
+                onTriggered: card.model.reveal(card.record)
+            }
         }
     }
 

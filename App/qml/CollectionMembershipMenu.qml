@@ -17,11 +17,14 @@ CoverAction {
     ToolTip.visible: hovered && !items.visible
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTr("Collections for %1").arg(record.name)
-    onClicked: items.popup(button, 0, button.height)
+    onClicked: items.instance().popup(button, 0, button.height)
 
-    CollectionMembershipItems {
+    MenuOnDemand {
         id: items
-        model: button.model
-        record: button.record
+        owner: button
+        component: CollectionMembershipItems {
+            model: button.model
+            record: button.record
+        }
     }
 }

@@ -76,13 +76,16 @@ Item {
             Row {
                 spacing: 24
                 bottomPadding: 20
+                // By count, so that a row the list reuses keeps its cards and only their
+                // values change. A card beyond a shorter row's end shows the row's last
+                // cover until the repeater removes it.
                 Repeater {
-                    model: shelfRow.covers
+                    model: shelfRow.covers.length
                     ClipCover {
-                        required property var modelData
+                        required property int index
                         width: rows.cardWidth
                         model: shelf.model
-                        cover: modelData
+                        cover: shelfRow.covers[Math.min(index, shelfRow.covers.length - 1)]
                     }
                 }
             }

@@ -21,12 +21,15 @@ CoverAction {
     ToolTip.visible: hovered && !items.visible
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTr("Add %1 to shotlist").arg(record.name)
-    onClicked: items.popup(button, 0, button.height)
+    onClicked: items.instance().popup(button, 0, button.height)
 
-    ShotlistAddItems {
+    MenuOnDemand {
         id: items
-        model: button.model
-        record: button.record
-        frame: button.frame
+        owner: button
+        component: ShotlistAddItems {
+            model: button.model
+            record: button.record
+            frame: button.frame
+        }
     }
 }

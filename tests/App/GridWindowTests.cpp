@@ -74,9 +74,14 @@ QQuickItem* coverOf(test::WindowScene& scene, const std::string& clipID)
 }
 
 // The cover's context-menu item of that name (menus live outside the item tree).
-QObject* menuItemOf(QQuickItem* cover, const QString& objectName)
+// The item of the cover's context menu, which the first right click makes.
+QObject* menuItemOf(test::WindowScene& scene, QQuickItem* cover, const QString& objectName)
 {
-    return cover ? cover->findChild<QObject*>(objectName) : nullptr;
+    if (!cover)
+        return nullptr;
+    if (!cover->findChild<QObject*>(QStringLiteral("coverContextMenu")))
+        scene.click(child(cover, QStringLiteral("coverPicture")), Qt::RightButton);
+    return cover->findChild<QObject*>(objectName);
 }
 
 QString textOf(QObject* object)
@@ -99,14 +104,14 @@ void GridWindowTests::favouriteFollowsTheReload()
     test::WindowScene& scene = *window.scene;
     const std::string id = test::LibraryCopy::clipID("a.mp4");
     QTRY_VERIFY_WITH_TIMEOUT(coverOf(scene, id), 10'000);
-    QCOMPARE(textOf(menuItemOf(coverOf(scene, id), QStringLiteral("favoriteItem"))), QStringLiteral("Favorite"));
+    QCOMPARE(textOf(menuItemOf(scene, coverOf(scene, id), QStringLiteral("favoriteItem"))), QStringLiteral("Favorite"));
     QCOMPARE(child(coverOf(scene, id), QStringLiteral("favoriteAction"))->property("symbol").toString(),
              QStringLiteral("heart"));
 
     for (const bool favourite : {true, false}) {
-        QVERIFY(QMetaObject::invokeMethod(menuItemOf(coverOf(scene, id), QStringLiteral("favoriteItem")), "triggered"));
+        QVERIFY(QMetaObject::invokeMethod(menuItemOf(scene, coverOf(scene, id), QStringLiteral("favoriteItem")), "triggered"));
         QTRY_VERIFY_WITH_TIMEOUT(window.model().snapshot().clip(id)->favorite == favourite, 10'000);
-        QTRY_COMPARE(textOf(menuItemOf(coverOf(scene, id), QStringLiteral("favoriteItem"))),
+        QTRY_COMPARE(textOf(menuItemOf(scene, coverOf(scene, id), QStringLiteral("favoriteItem"))),
                      favourite ? QStringLiteral("Remove favorite") : QStringLiteral("Favorite"));
         QCOMPARE(child(coverOf(scene, id), QStringLiteral("favoriteAction"))->property("symbol").toString(),
                  favourite ? QStringLiteral("heart.fill") : QStringLiteral("heart"));

@@ -329,10 +329,10 @@ void OrganisationViewsTests::menusOfAClipWithNothingToList()
     // A clip of no known duration: the shotlist button cannot open; the collection menu can.
     QVERIFY(searchFor(model, scene, QStringLiteral("clip02")));
     QObject* disabled = openCoverMenu(scene, model, QStringLiteral("clip02"), QStringLiteral("shotlistAddMenu"), "shotlistAddItems");
-    QVERIFY(disabled);
-    QVERIFY(!qobject_cast<QQuickItem*>(disabled->parent())->isEnabled());
+    QQuickItem* disabledButton = child(coverNamed(scene, QStringLiteral("clip02")), QStringLiteral("shotlistAddMenu"));
+    QVERIFY(disabledButton && !disabledButton->isEnabled());
     QTest::qWait(200); // a menu that wrongly opens does so at once
-    QVERIFY(!disabled->property("visible").toBool());
+    QVERIFY(!disabled || !disabled->property("visible").toBool());
     QObject* stillWorks = openCoverMenu(scene, model, QStringLiteral("clip02"), QStringLiteral("collectionMembershipMenu"),
                                         "collectionMembershipItems");
     QVERIFY(stillWorks && opened(stillWorks));
