@@ -8,6 +8,7 @@
 // Run by hand: xvfb-run -a -s "-screen 0 1600x1000x24" bench_app_discover_load
 #include "App/Model/AppModel.h"
 #include "App/Model/ThumbnailLoader.h"
+#include "App/Model/UpdateManager.h"
 #include "App/Model/WindowEngine.h"
 #include "App/Platform/DesktopServices.h"
 #include "App/Platform/SystemEvents.h"
@@ -110,7 +111,9 @@ int main(int argc, char* argv[])
 
     QQmlApplicationEngine engine;
     quorv::prepareWindowEngine(engine, thumbnails, QUORV_SOURCE_RESOURCES_DIR);
-    engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}});
+    quorv::UpdateManager updates(desktop);
+    engine.setInitialProperties(
+        {{QStringLiteral("model"), QVariant::fromValue(&model)}, {QStringLiteral("updates"), QVariant::fromValue(&updates)}});
     engine.load(QUrl(QStringLiteral("qrc:/Quorvane/Main.qml")));
     auto* window = engine.rootObjects().isEmpty() ? nullptr
                                                   : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());

@@ -11,6 +11,7 @@
 #include "App/Model/CodecList.h"
 #include "App/Model/FilterEditor.h"
 #include "App/Model/ThumbnailLoader.h"
+#include "App/Model/UpdateManager.h"
 #include "App/Model/WindowEngine.h"
 #include "App/Platform/DesktopServices.h"
 #include "App/Platform/SystemEvents.h"
@@ -127,13 +128,15 @@ int main(int argc, char* argv[])
     QEventLoop startup;
     QObject::connect(&model, &quorv::AppModel::startupFinished, &startup, &QEventLoop::quit);
     startup.exec();
-    waitUntil([&] { return !model.searching(); }, 120'000);
+    waitUntil([&] { return !model.snapshot().snapshot().clips.empty() && !model.searching(); }, 120'000);
 
     measureCodecList(model);
 
     QQmlApplicationEngine engine;
     quorv::prepareWindowEngine(engine, thumbnails, QUORV_SOURCE_RESOURCES_DIR);
-    engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}});
+    quorv::UpdateManager updates(desktop);
+    engine.setInitialProperties(
+        {{QStringLiteral("model"), QVariant::fromValue(&model)}, {QStringLiteral("updates"), QVariant::fromValue(&updates)}});
     engine.load(QUrl(QStringLiteral("qrc:/Quorvane/Main.qml")));
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     auto* field = window ? window->findChild<QQuickItem*>(QStringLiteral("searchField")) : nullptr;
