@@ -13,6 +13,7 @@
 #include "QuorvCore/Catalogue/Database/ConnectionPool.h"
 #include "QuorvCore/Indexing/EngineState.h"
 #include "QuorvCore/Indexing/ProgressReport.h"
+#include "QuorvCore/Indexing/ReportSnapshot.h"
 #include "QuorvCore/Indexing/RunContext.h"
 #include "QuorvCore/Indexing/SourceScanner.h"
 #include "QuorvCore/SourceAccess/FileStamping.h"
@@ -92,11 +93,12 @@ double scanOnce(quorv::Catalogue& catalogue, const quorv::LibraryRoot& root, con
 {
     quorv::EngineState state(quorv::ProgressThrottle(quorv::ProgressThrottle::systemUptime, 0.25));
     const double started = state.uptime();
+    quorv::ReportSnapshot reportSnapshot(catalogue.snapshot());
     const auto report = [&](bool force) {
         if (!keep)
             return;
         const auto start = Clock::now();
-        quorv::deliverProgressReport(catalogue, state, keep, force, started);
+        quorv::deliverProgressReport(catalogue, state, reportSnapshot, keep, force, started);
         *inReports += secondsSince(start);
     };
     const quorv::RunContext context{catalogue, state, report, [](const std::string& line) {
