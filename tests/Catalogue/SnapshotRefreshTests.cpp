@@ -41,10 +41,10 @@ protected:
             ASSERT_FALSE(error);
     }
 
-    std::optional<Clip> clipAt(const std::string& relativePath)
+    std::optional<Clip> clipAt(const LibraryRoot& root, const std::string& relativePath)
     {
         for (const Clip& clip : catalogue_.snapshot().clips)
-            if (clip.relativePath == relativePath)
+            if (clip.rootID == root.id && clip.relativePath == relativePath)
                 return clip;
         return std::nullopt;
     }
@@ -100,7 +100,7 @@ TEST_F(SnapshotRefresh, ReadsTheSameAsAFullSnapshotAfterEveryChange)
          }},
         {"metadata, stills and readiness",
          [&] {
-             const Clip clip = *clipAt("a/clip.mov");
+             const Clip clip = *clipAt(one, "a/clip.mov");
              MediaMetadata metadata;
              metadata.duration = 12.5;
              metadata.width = 1920;
@@ -115,14 +115,14 @@ TEST_F(SnapshotRefresh, ReadsTheSameAsAFullSnapshotAfterEveryChange)
          }},
         {"a failure and a release",
          [&] {
-             catalogue_.fail(*clipAt("A/Clip.mov"), "Could not decode");
-             catalogue_.release(*clipAt("a/Clip.mov"));
+             catalogue_.fail(*clipAt(one, "A/Clip.mov"), "Could not decode");
+             catalogue_.release(*clipAt(one, "a/Clip.mov"));
          }},
         {"failures queued again", [&] { catalogue_.retryFailures(); }},
         {"a favourite and notes",
          [&] {
-             catalogue_.setFavorite(clipAt("top.mov")->id, true);
-             catalogue_.setClipNotes(clipAt("Top.mov")->id, "second take");
+             catalogue_.setFavorite(clipAt(one, "top.mov")->id, true);
+             catalogue_.setClipNotes(clipAt(one, "Top.mov")->id, "second take");
          }},
         {"a rescan with a rename, a change in place and a file gone",
          [&] {
@@ -161,8 +161,8 @@ TEST_F(SnapshotRefresh, ReadsTheSameAsAFullSnapshotAfterEveryChange)
     // The series reached every kind of clip it meant to.
     EXPECT_GT(mostRemoved, 0);
     EXPECT_EQ(catalogue_.snapshot().ready(), 1);
-    EXPECT_TRUE(clipAt("a/renamed.mov")->coverPath);
-    EXPECT_TRUE(clipAt("top.mov")->favorite);
+    EXPECT_TRUE(clipAt(one, "a/renamed.mov")->coverPath);
+    EXPECT_TRUE(clipAt(one, "top.mov")->favorite);
 }
 
 } // namespace
