@@ -38,7 +38,7 @@ ScanWriter::Outcome ScanWriter::handOverIfDue()
     // A due batch that would wait for the writer keeps filling instead.
     if (full || (due && !writing_ && !handedOver_))
         handOver(lock);
-    return takeOutcome(lock);
+    return std::exchange(outcome_, {});
 }
 
 ScanWriter::Outcome ScanWriter::finish()
@@ -47,7 +47,7 @@ ScanWriter::Outcome ScanWriter::finish()
     if (!filling_.empty())
         handOver(lock);
     idle_.wait(lock, [this] { return !handedOver_ && !writing_; });
-    return takeOutcome(lock);
+    return std::exchange(outcome_, {});
 }
 
 void ScanWriter::handOver(std::unique_lock<std::mutex>& lock)
@@ -57,16 +57,11 @@ void ScanWriter::handOver(std::unique_lock<std::mutex>& lock)
     changed_.notify_one();
 }
 
-ScanWriter::Outcome ScanWriter::takeOutcome(std::unique_lock<std::mutex>&)
-{
-    return std::exchange(outcome_, {});
-}
-
 void ScanWriter::writeBatches(std::stop_token stop)
 {
     std::unique_lock lock(mutex_);
-    // A stop still writes what was handed over.
-    while (changed_.wait(lock, stop, [this] { return handedOver_.has_value(); }) || handedOver_) {
+    // A stop still writes what was handed over: the wait returns whether a batch is there.
+    while (changed_.wait(lock, stop, [this] { return handedOver_.has_value(); })) {
         const Batch batch = std::move(*handedOver_);
         handedOver_.reset();
         writing_ = true;

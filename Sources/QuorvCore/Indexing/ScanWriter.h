@@ -66,7 +66,6 @@ private:
     void startFilling();
     // Waits until the writer is idle, then hands the filling batch over.
     void handOver(std::unique_lock<std::mutex>& lock);
-    Outcome takeOutcome(std::unique_lock<std::mutex>& lock);
     void writeBatches(std::stop_token stop);
     // Records the batch's folders and reconciles its files into `outcome`.
     void write(const Batch& batch, Outcome& outcome);
