@@ -8,7 +8,6 @@
 #include "QuorvCore/Catalogue/Database/RecordRows.h"
 
 #include <algorithm>
-#include <iterator>
 #include <string_view>
 #include <unordered_set>
 
@@ -66,24 +65,25 @@ std::vector<Clip> readLiveClips(Connection& db)
     return db.fetchAll(clipQuery("a.removed=0" + std::string(kClipOrder)), readClip);
 }
 
-// The clips kept in `earlier` but those changed, and the changed ones that are live, both
-// in snapshot order, merged into that order.
-std::vector<Clip> mergeClips(std::vector<Clip>& earlier, const std::vector<std::string>& changedIDs,
-                             std::vector<Clip>& changedClips)
+// Takes the changed clips out of `clips` and merges the live ones among them back in, in
+// place: both are in snapshot order, and only the clips after the first one merged move.
+void mergeChanges(std::vector<Clip>& clips, const std::vector<std::string>& changedIDs,
+                  std::vector<Clip>& changedClips)
 {
-    const std::unordered_set<std::string_view> changed(changedIDs.begin(), changedIDs.end());
-    std::vector<Clip> merged;
-    merged.reserve(earlier.size() + changedClips.size());
-    auto fresh = changedClips.begin();
-    for (Clip& kept : earlier) {
-        if (changed.contains(kept.id))
-            continue;
-        while (fresh != changedClips.end() && precedes(*fresh, kept))
-            merged.push_back(std::move(*fresh++));
-        merged.push_back(std::move(kept));
+    if (!changedIDs.empty()) {
+        const std::unordered_set<std::string_view> changed(changedIDs.begin(), changedIDs.end());
+        std::erase_if(clips, [&](const Clip& clip) { return changed.contains(clip.id); });
     }
-    std::move(fresh, changedClips.end(), std::back_inserter(merged));
-    return merged;
+    std::size_t kept = clips.size();
+    std::size_t fresh = changedClips.size();
+    clips.resize(kept + fresh);
+    std::size_t end = clips.size();
+    while (fresh > 0) {
+        if (kept > 0 && precedes(changedClips[fresh - 1], clips[kept - 1]))
+            clips[--end] = std::move(clips[--kept]);
+        else
+            clips[--end] = std::move(changedClips[--fresh]);
+    }
 }
 
 } // namespace
@@ -121,8 +121,10 @@ void Catalogue::refreshSnapshot(LibrarySnapshot& snapshot) const
                         snapshot.generation);
         return result;
     });
-    if (!reading.whole)
-        reading.current.clips = mergeClips(snapshot.clips, reading.changedIDs, reading.current.clips);
+    if (!reading.whole) {
+        mergeChanges(snapshot.clips, reading.changedIDs, reading.current.clips);
+        reading.current.clips = std::move(snapshot.clips);
+    }
     snapshot = std::move(reading.current);
 }
 

@@ -53,6 +53,7 @@
 //                    transaction), and by triggers on every change to its asset columns but
 //                    lastSeen, its job's state or error, and its stills. The counter only
 //                    grows, so a row changed after a read that saw counter G holds G or more.
+//                    assets_changed finds those rows, assets_removed counts removed clips.
 #include "QuorvCore/Catalogue/Database/Migrations.h"
 
 #include "QuorvCore/Catalogue/Database/Connection.h"
@@ -187,6 +188,7 @@ constexpr std::array<Migration, 8> kMigrations{{
     {"changed-clips-v8",
      "ALTER TABLE assets ADD COLUMN changed INTEGER NOT NULL DEFAULT 0;\n"
      "CREATE INDEX assets_changed ON assets(changed);\n"
+     "CREATE INDEX assets_removed ON assets(removed) WHERE removed=1;\n"
      "CREATE TRIGGER assets_changed_updated AFTER UPDATE OF rootID,relativePath,directory,identity,size,modified,"
      "revision,duration,width,height,codec,captured,available,added,favorite,notes,removed ON assets BEGIN "
      "UPDATE assets SET changed=(SELECT generation FROM library_state WHERE id=1) WHERE rowid=new.rowid; END;\n"
