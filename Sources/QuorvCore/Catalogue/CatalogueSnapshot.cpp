@@ -1,6 +1,6 @@
 // The library snapshot (roots, folders, live clips, removed count and change counter in one
-// read) and its refresh that reads only the clips changed since, the reads of one clip and of its stills, and the removal of staging folders that an
-// interrupted run left behind.
+// read) and its refresh that reads only the clips changed since, the reads of one clip and
+// of its stills, and the removal of staging folders that an interrupted run left behind.
 #include "QuorvCore/Catalogue/Catalogue.h"
 
 #include "QuorvCore/Catalogue/Database/CatalogueAccess.h"
