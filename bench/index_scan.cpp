@@ -13,6 +13,7 @@
 #include "QuorvCore/Catalogue/Database/ConnectionPool.h"
 #include "QuorvCore/Indexing/EngineState.h"
 #include "QuorvCore/Indexing/ProgressReport.h"
+#include "QuorvCore/Indexing/ReportSnapshot.h"
 #include "QuorvCore/Indexing/RunContext.h"
 #include "QuorvCore/Indexing/SourceScanner.h"
 #include "QuorvCore/SourceAccess/FileStamping.h"
@@ -92,11 +93,12 @@ double scanOnce(quorv::Catalogue& catalogue, const quorv::LibraryRoot& root, con
 {
     quorv::EngineState state(quorv::ProgressThrottle(quorv::ProgressThrottle::systemUptime, 0.25));
     const double started = state.uptime();
+    quorv::ReportSnapshot reportSnapshot(catalogue.snapshot());
     const auto report = [&](bool force) {
         if (!keep)
             return;
         const auto start = Clock::now();
-        quorv::deliverProgressReport(catalogue, state, keep, force, started);
+        quorv::deliverProgressReport(catalogue, state, reportSnapshot, keep, force, started);
         *inReports += secondsSince(start);
     };
     const quorv::RunContext context{catalogue, state, report, [](const std::string& line) {
@@ -167,14 +169,17 @@ int main(int argc, char** argv)
 
     // A first scan into a third catalogue whose reports keep their snapshots, as the
     // application's model does.
-    double reported = 0, inReports = 0;
+    double reported = 0, inReports = 0, inKeeping = 0;
     long reports = 0;
     {
         quorv::Catalogue reportedCatalogue(work / "Reported");
         const quorv::LibraryRoot reportedRoot = reportedCatalogue.addRoot(source);
         quorv::LibrarySnapshot kept;
         const quorv::ProgressUpdate keep = [&](const quorv::LibrarySnapshot& snapshot, const quorv::IndexProgress&) {
-            kept = snapshot;
+            // A new copy each time, the one before freed: the model's hand-over to its thread.
+            const auto start = Clock::now();
+            kept = quorv::LibrarySnapshot(snapshot);
+            inKeeping += secondsSince(start);
             ++reports;
         };
         reported = scanOnce(reportedCatalogue, reportedRoot, reportedRoot.path, system, keep, &inReports);
@@ -217,6 +222,7 @@ int main(int argc, char** argv)
     std::printf("first scan whose reports keep their snapshots: %8.2f s  (%ld reports, %.2f s = %.0f %% in reports; "
                 "bound 20 %%)\n",
                 reported, reports, inReports, inReports / reported * 100);
+    std::printf("  of which the callback copying the snapshot:  %8.2f s\n", inKeeping);
     std::printf("where the first scan's time goes:\n");
     std::printf("  file-system work inside %ld reads:           %8.2f s\n", firstReadCount, firstReads);
     std::printf("  governor hand-off of as many empty reads:    %8.2f s (%.1f us per read)\n", handOff,

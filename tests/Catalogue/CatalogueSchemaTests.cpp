@@ -75,6 +75,14 @@ CREATE TRIGGER frames_version_inserted AFTER INSERT ON frames BEGIN UPDATE libra
 CREATE TRIGGER frames_version_updated AFTER UPDATE ON frames BEGIN UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END;
 CREATE TRIGGER frames_version_deleted AFTER DELETE ON frames BEGIN UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END;
 CREATE TRIGGER assets_version_updated AFTER UPDATE OF revision ON assets WHEN old.revision IS NOT new.revision BEGIN UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END;
+ALTER TABLE assets ADD COLUMN changed INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX assets_changed ON assets(changed);
+CREATE INDEX assets_removed ON assets(removed) WHERE removed=1;
+CREATE TRIGGER assets_changed_updated AFTER UPDATE OF rootID,relativePath,directory,identity,size,modified,revision,duration,width,height,codec,captured,available,added,favorite,notes,removed ON assets BEGIN UPDATE assets SET changed=(SELECT generation FROM library_state WHERE id=1) WHERE rowid=new.rowid; END;
+CREATE TRIGGER jobs_changed_updated AFTER UPDATE OF state,error ON jobs BEGIN UPDATE assets SET changed=(SELECT generation FROM library_state WHERE id=1) WHERE id=new.assetID; END;
+CREATE TRIGGER frames_changed_inserted AFTER INSERT ON frames BEGIN UPDATE assets SET changed=(SELECT generation FROM library_state WHERE id=1) WHERE id=new.assetID; END;
+CREATE TRIGGER frames_changed_updated AFTER UPDATE ON frames BEGIN UPDATE assets SET changed=(SELECT generation FROM library_state WHERE id=1) WHERE id IN (old.assetID,new.assetID); END;
+CREATE TRIGGER frames_changed_deleted AFTER DELETE ON frames BEGIN UPDATE assets SET changed=(SELECT generation FROM library_state WHERE id=1) WHERE id=old.assetID; END;
 CREATE INDEX IF NOT EXISTS embeddings_model ON embeddings(model, assetID, revision, frameID);
 )SQL";
 
@@ -127,7 +135,7 @@ std::vector<StateRow> libraryState(Connection& db)
 
 const std::vector<std::string> kAllMigrations = {"visual-library-v1",  "retrieval-v2",     "creative-library-v3",
                                                  "source-access-v4",   "mounted-source-v5", "agent-shotlists-v6",
-                                                 "fast-search-v7"};
+                                                 "fast-search-v7",     "changed-clips-v8"};
 
 TEST(CatalogueSchema, NewCatalogueMatchesTheGoldenSchema)
 {

@@ -1,7 +1,8 @@
 // Scans that reconcile their files in batches: the same catalogue as one write per file
 // through adds, renames, in-place changes, removals, a path taken over by a moved file and
-// unreadable entries; and a scanning process killed between batches leaves a catalogue the
-// next scan completes.
+// unreadable entries; a batch whose write fails as a whole while the walk goes on fails only
+// its own files; and a scanning process killed between batches leaves a catalogue the next
+// scan completes.
 #include "IndexingFixture.h"
 
 #include "QuorvCore/Catalogue/Database/ConnectionPool.h"
@@ -126,6 +127,52 @@ TEST(ScanBatching, BatchesLeaveTheSameCatalogueAsOneWritePerFile)
     EXPECT_NE(oneByOne.find("warning Could not inspect unreadable-late.mov"), std::string::npos) << oneByOne;
     EXPECT_EQ(scanAndRescan(3), oneByOne) << "batches that end inside folders";
     EXPECT_EQ(scanAndRescan(1000), oneByOne) << "one batch per scan";
+}
+
+TEST(ScanBatching, ABatchWhoseWriteFailsFailsOnlyItsFilesWhileTheWalkGoesOn)
+{
+    IndexingFixture f;
+    f.options.batching.maxFiles = 3;
+    // Only full batches are handed over, so the batches are known: a0 a1 a2 | a3 b0 b1 |
+    // b2 b3 c0 | c1 c2 c3.
+    f.options.batching.maxWait = std::chrono::hours(1);
+    f.options.reportIntervalSeconds = -1;
+    for (const char* folder : {"a", "b", "c"})
+        for (int file = 0; file < 4; ++file)
+            f.writeFile(fmt::format("Footage/{}/clip{}.mov", folder, file), fmt::format("{} {}", folder, file));
+    f.connect("Footage");
+    ConnectionPool pool(f.catalogue().storageURL() / "catalogue.sqlite", ConnectionPool::Options{});
+    // The third batch's write fails at its very end, when the counter moves: all of it is
+    // rolled back, as when its commit fails.
+    pool.write([](Connection& db) {
+        db.execute("CREATE TRIGGER failing_batch BEFORE UPDATE OF generation ON library_state "
+                   "WHEN EXISTS(SELECT 1 FROM assets WHERE relativePath='b/clip2.mov') "
+                   "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+    });
+    f.engine().run(true, f.recorder());
+
+    std::vector<std::string> catalogued;
+    for (const Clip& clip : f.catalogue().snapshot().clips)
+        catalogued.push_back(clip.relativePath);
+    EXPECT_EQ(catalogued, (std::vector<std::string>{"a/clip0.mov", "a/clip1.mov", "a/clip2.mov", "a/clip3.mov",
+                                                    "b/clip0.mov", "b/clip1.mov", "c/clip1.mov", "c/clip2.mov",
+                                                    "c/clip3.mov"}));
+    const IndexProgress last = f.reports().back();
+    EXPECT_EQ(last.discovered, 9);
+    std::vector<std::string> warned;
+    for (const std::string& warning : last.scanWarnings) {
+        EXPECT_NE(warning.find("disk I/O error"), std::string::npos) << warning;
+        warned.push_back(warning.substr(0, warning.find(':')));
+    }
+    EXPECT_EQ(warned, (std::vector<std::string>{"Could not inspect clip2.mov", "Could not inspect clip3.mov",
+                                                "Could not inspect clip0.mov"}));
+    EXPECT_EQ(f.catalogue().preparationStatus().incompleteSources.size(), 1u) << "an incomplete scan retires nothing";
+
+    pool.write([](Connection& db) { db.execute("DROP TRIGGER failing_batch"); });
+    f.engine().run(true, f.recorder());
+    EXPECT_EQ(f.catalogue().snapshot().clips.size(), 12u);
+    EXPECT_TRUE(f.catalogue().preparationStatus().incompleteSources.empty());
+    EXPECT_TRUE(f.reports().back().scanWarnings.empty());
 }
 
 // Run in a process of its own by the test below, which kills it: scans the root connected

@@ -119,6 +119,10 @@ public:
     void discardAbandonedStaging() const;
     // Roots, folders, live clips, the removed count and the change counter, in one read.
     LibrarySnapshot snapshot() const;
+    // Brings `snapshot`, read earlier from this catalogue (or the empty one), up to what
+    // snapshot() would read now, reading of the clips only those changed since; all of them
+    // when a root changed. One read; `snapshot` is left as it was when the read fails.
+    void refreshSnapshot(LibrarySnapshot& snapshot) const;
     // The stills of a live clip, ordered by ordinal; throws the clip check's errors.
     std::vector<PreviewFrame> frames(const std::string& clipID) const;
     // The live clip with that id, or nothing (no error is reported).

@@ -119,8 +119,8 @@ Catalogue::Reconciliation Catalogue::reconcile(Connection& db, const std::string
 
     if (!found) {
         const std::string id = makeUUID();
-        db.execute("INSERT INTO assets(id,rootID,relativePath,directory,identity,size,modified,lastSeen,added) "
-                   "VALUES(?,?,?,?,?,?,?,?,?)",
+        db.execute("INSERT INTO assets(id,rootID,relativePath,directory,identity,size,modified,lastSeen,added,"
+                   "changed) VALUES(?,?,?,?,?,?,?,?,?,(SELECT generation FROM library_state WHERE id=1))",
                    id, rootID, relativePath, directory, stamp.identity, stamp.size, stamp.modified, scanID,
                    nowSeconds());
         db.execute("INSERT INTO jobs(assetID,revision,state,priority) VALUES(?,1,'pending',?)", id, priority);

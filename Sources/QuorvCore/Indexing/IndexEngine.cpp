@@ -2,6 +2,7 @@
 
 #include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Indexing/ProgressReport.h"
+#include "QuorvCore/Indexing/ReportSnapshot.h"
 #include "QuorvCore/Indexing/RunContext.h"
 #include "QuorvCore/SourceAccess/FileStamping.h"
 #include "QuorvCore/Support/Cancelled.h"
@@ -77,20 +78,21 @@ void IndexEngine::run(bool discover, const Update& update, std::stop_token stop)
     RunAdmission admission(state_);
     catalogue_.recoverInterruptedWork();
     state_.beginRun();
-    const LibrarySnapshot initial = catalogue_.snapshot();
+    LibrarySnapshot initial = catalogue_.snapshot();
     std::unordered_set<std::string> initialAssetIDs;
     for (const Clip& clip : initial.clips)
         initialAssetIDs.insert(clip.id);
     state_.setInitialAssetIDs(std::move(initialAssetIDs));
+    ReportSnapshot reportSnapshot(std::move(initial));
     const double started = state_.uptime();
     const std::vector<LibraryRoot> roots = catalogue_.roots();
 
     const std::vector<SourceFolder> localSources = resolveLocalSources(roots, stop);
-    const auto report = [this, &update, started](bool force) {
-        deliverProgressReport(catalogue_, state_, update, force, started);
+    const auto report = [this, &reportSnapshot, &update, started](bool force) {
+        deliverProgressReport(catalogue_, state_, reportSnapshot, update, force, started);
     };
     const RunContext context{catalogue_, state_, report, options_.log};
-    deliverProgressReport(catalogue_, state_, update, true, started);
+    report(true);
     try {
         runLocalPhase(discover, context, localSources, stop);
         runNetworkPhase(discover, context, roots, stop);
@@ -100,7 +102,7 @@ void IndexEngine::run(bool discover, const Update& update, std::stop_token stop)
             progress.running = false;
             progress.currentClip.clear();
         });
-        deliverProgressReport(catalogue_, state_, update, true, started);
+        report(true);
         throw;
     }
     state_.editProgress([](IndexProgress& progress) {
@@ -109,7 +111,7 @@ void IndexEngine::run(bool discover, const Update& update, std::stop_token stop)
         progress.currentClip.clear();
         progress.currentFolder.clear();
     });
-    deliverProgressReport(catalogue_, state_, update, true, started);
+    report(true);
 }
 
 std::vector<SourceFolder> IndexEngine::resolveLocalSources(const std::vector<LibraryRoot>& roots, std::stop_token stop)

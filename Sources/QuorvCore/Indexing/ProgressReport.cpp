@@ -1,26 +1,21 @@
 #include "QuorvCore/Indexing/ProgressReport.h"
 
-#include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Indexing/EngineState.h"
+#include "QuorvCore/Indexing/ReportSnapshot.h"
 
 namespace quorv {
 
-void deliverProgressReport(const Catalogue& catalogue, EngineState& state, const ProgressUpdate& update, bool force,
-                           double started)
+void deliverProgressReport(const Catalogue& catalogue, EngineState& state, ReportSnapshot& snapshot,
+                           const ProgressUpdate& update, bool force, double started)
 {
     const std::optional<double> now = state.passThrottle(force);
     if (!now)
         return;
-    LibrarySnapshot snapshot;
-    try {
-        snapshot = catalogue.snapshot();
-    } catch (...) {
-        state.reportDelivered();
-        return;
-    }
-    const IndexProgress progress = state.countedProgress(snapshot, *now, started);
-    if (update)
-        update(snapshot, progress);
+    snapshot.refreshAndUse(catalogue, [&](const LibrarySnapshot& current) {
+        const IndexProgress progress = state.countedProgress(current, *now, started);
+        if (update)
+            update(current, progress);
+    });
     state.reportDelivered();
 }
 

@@ -48,20 +48,24 @@ void SourceScanner::scanSource(const SourceFolder& source, std::stop_token stop)
 {
     Catalogue& catalogue = context_.catalogue;
     const std::string scanID = catalogue.beginScan(source.root.id);
+    ScanWriter writer(catalogue, source.root.id, scanID, batching_);
     try {
-        bool complete = walk(source, scanID, stop);
-        complete = reconcilePending(source.root.id, scanID) && complete;
+        bool complete = walk(source, writer, stop);
+        complete = settle(writer.finish()) && complete;
         if (!foundAgain(source.root, stop)) {
             context_.state.appendWarning("Source disconnected during refresh: " + source.root.name);
             complete = false;
         }
         catalogue.finishScan(source.root.id, scanID, complete);
     } catch (...) {
+        // The first error is the one that ended the scan; the scan is closed all the same.
         try {
-            reconcilePending(source.root.id, scanID);
+            settle(writer.finish());
+        } catch (...) {
+        }
+        try {
             catalogue.finishScan(source.root.id, scanID, false);
         } catch (...) {
-            // The first error is the one that ended the scan.
         }
         throw;
     }
@@ -74,7 +78,7 @@ auto SourceScanner::sourceRead(const LibraryRoot& root, Operation operation, std
     return io.read(root.id, isNetworkSource(root), io.limits().sourceReadTimeout, std::move(operation), stop);
 }
 
-bool SourceScanner::walk(const SourceFolder& source, const std::string& scanID, std::stop_token stop)
+bool SourceScanner::walk(const SourceFolder& source, ScanWriter& writer, std::stop_token stop)
 {
     const LibraryRoot& root = source.root;
     const std::string rootPath = standardizedPath(source.folder);
@@ -88,7 +92,8 @@ bool SourceScanner::walk(const SourceFolder& source, const std::string& scanID, 
         const std::filesystem::path folder = queue[cursor];
         const std::string folderPath = standardizedPath(folder);
         const std::string relativePath = folderPath == rootPath ? std::string() : pathBelow(folderPath, prefix);
-        context_.catalogue.directory(root.id, relativePath, folder.filename().string(), scanID);
+        writer.addFolder(relativePath, folder.filename().string());
+        complete = settle(writer.handOverIfDue()) && complete;
         const std::string label = relativePath.empty() ? root.name : relativePath;
         context_.state.editProgress([&](IndexProgress& progress) { progress.currentFolder = label; });
 
@@ -108,7 +113,7 @@ bool SourceScanner::walk(const SourceFolder& source, const std::string& scanID, 
         std::vector<std::filesystem::path> subfolders;
         for (const std::filesystem::path& entry : entries) {
             throwIfCancelled(stop);
-            complete = reconcileIfDue(root.id, scanID) && complete;
+            complete = settle(writer.handOverIfDue()) && complete;
             EntryInspection inspection;
             try {
                 inspection = sourceRead(root, [inspect = reads_.inspect, entry] { return inspect(entry); }, stop);
@@ -134,7 +139,8 @@ bool SourceScanner::walk(const SourceFolder& source, const std::string& scanID, 
                 continue;
             }
             DiscoveredFile file{pathBelow(filePath, prefix), *inspection.stamp};
-            complete = reconcileLater(root.id, entry, std::move(file), scanID) && complete;
+            writer.addFile(entry, std::move(file));
+            complete = settle(writer.handOverIfDue()) && complete;
         }
         queue.insert(queue.end(), subfolders.begin(), subfolders.end());
         context_.report(false);
@@ -142,54 +148,22 @@ bool SourceScanner::walk(const SourceFolder& source, const std::string& scanID, 
     return complete;
 }
 
-bool SourceScanner::reconcileLater(const std::string& rootID, const std::filesystem::path& entry, DiscoveredFile file,
-                                   const std::string& scanID)
+bool SourceScanner::settle(ScanWriter::Outcome outcome)
 {
-    if (pending_.empty())
-        firstPending_ = std::chrono::steady_clock::now();
-    pending_.push_back(std::move(file));
-    pendingEntries_.push_back(entry);
-    if (pending_.size() >= batching_.maxFiles)
-        return reconcilePending(rootID, scanID);
-    return reconcileIfDue(rootID, scanID);
-}
-
-bool SourceScanner::reconcileIfDue(const std::string& rootID, const std::string& scanID)
-{
-    if (pending_.empty() || std::chrono::steady_clock::now() - firstPending_ < batching_.maxWait)
-        return true;
-    return reconcilePending(rootID, scanID);
-}
-
-bool SourceScanner::reconcilePending(const std::string& rootID, const std::string& scanID)
-{
-    if (pending_.empty())
-        return true;
-    const std::vector<DiscoveredFile> files = std::exchange(pending_, {});
-    const std::vector<std::filesystem::path> entries = std::exchange(pendingEntries_, {});
-    std::vector<std::exception_ptr> errors;
-    try {
-        errors = context_.catalogue.discoverBatch(rootID, files, scanID);
-    } catch (...) {
-        // The write failed as a whole: so did each of its files.
-        errors.assign(files.size(), std::current_exception());
-    }
-    std::size_t reconciled = 0;
-    for (std::size_t index = 0; index < errors.size(); ++index) {
-        if (!errors[index]) {
-            ++reconciled;
-            continue;
-        }
+    for (const auto& [entry, failure] : outcome.failures) {
         try {
-            std::rethrow_exception(errors[index]);
+            std::rethrow_exception(failure);
         } catch (const std::exception& error) {
-            entryFailed(entries[index], error);
+            entryFailed(entry, error);
         }
     }
-    context_.state.editProgress([reconciled](IndexProgress& progress) {
-        progress.discovered += static_cast<std::int64_t>(reconciled);
-    });
-    return reconciled == files.size();
+    if (outcome.reconciled > 0)
+        context_.state.editProgress([reconciled = outcome.reconciled](IndexProgress& progress) {
+            progress.discovered += static_cast<std::int64_t>(reconciled);
+        });
+    if (outcome.folderError)
+        std::rethrow_exception(outcome.folderError);
+    return outcome.failures.empty();
 }
 
 void SourceScanner::entryFailed(const std::filesystem::path& entry, const std::exception& error)

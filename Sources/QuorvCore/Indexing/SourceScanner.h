@@ -2,19 +2,19 @@
 // stamps every video file and reconciles it with the catalogue, and closes each source's
 // scan as complete only when every read succeeded and the source is still there afterwards.
 // Failures to read a source become warnings; every listing and every entry is one
-// time-limited source read. Found files are reconciled in batches (across folders); however
-// a walk ends, its pending batch is written before the scan is closed, so an interrupted
-// process loses at most the batch in flight, which the next scan redoes.
+// time-limited source read. Found folders and files are written in batches (across folders)
+// by the scan's writer while the walk goes on; however a walk ends, its pending batch is
+// written before the scan is closed, so an interrupted process loses at most the batches in
+// flight, which the next scan redoes.
 #pragma once
 
 #include "QuorvCore/Indexing/FileNameOrder.h"
 #include "QuorvCore/Indexing/RunContext.h"
 #include "QuorvCore/Indexing/ScanBatching.h"
 #include "QuorvCore/Indexing/ScanReads.h"
-#include "QuorvCore/Records/DiscoveredFile.h"
+#include "QuorvCore/Indexing/ScanWriter.h"
 #include "QuorvCore/Records/LibraryRoot.h"
 
-#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <filesystem>
@@ -46,7 +46,7 @@ public:
 private:
     void scanSource(const SourceFolder& source, std::stop_token stop);
     // Walks the source's folders; false when anything was left unread or unrecorded.
-    bool walk(const SourceFolder& source, const std::string& scanID, std::stop_token stop);
+    bool walk(const SourceFolder& source, ScanWriter& writer, std::stop_token stop);
     // Whether the source is still found where it was after the walk.
     bool foundAgain(const LibraryRoot& root, std::stop_token stop);
 
@@ -55,23 +55,14 @@ private:
     // Warns (below the cap) and logs a failed inspection or reconciliation.
     void entryFailed(const std::filesystem::path& entry, const std::exception& error);
 
-    // Queues a found file for reconciliation; writes the batch when it is full or due.
-    // False when a written file failed.
-    bool reconcileLater(const std::string& rootID, const std::filesystem::path& entry, DiscoveredFile file,
-                        const std::string& scanID);
-    // Writes the batch once its first file has waited long enough; false when a file failed.
-    bool reconcileIfDue(const std::string& rootID, const std::string& scanID);
-    // Writes the pending batch, warning for each file that failed; false when any did.
-    bool reconcilePending(const std::string& rootID, const std::string& scanID);
+    // Warns about each file the writer could not write and counts the written ones; false
+    // when any failed. Rethrows the error of a folder that could not be recorded.
+    bool settle(ScanWriter::Outcome outcome);
 
     const RunContext& context_;
     const ScanReads& reads_;
     const ScanBatching batching_;
     FileNameOrder order_;
-    // The files found and not yet reconciled, with the entries they were found at.
-    std::vector<DiscoveredFile> pending_;
-    std::vector<std::filesystem::path> pendingEntries_;
-    std::chrono::steady_clock::time_point firstPending_;
 };
 
 } // namespace quorv

@@ -48,6 +48,12 @@
 //   library_state.embeddingVersion  moved by triggers on every change to embeddings, stills
 //                    and clip revisions (and nothing else): the embedding files beside the
 //                    catalogue carry the value they were written at.
+//   assets.changed   the change counter as it stood when anything a clip row shows last
+//                    changed: set by the insert that adds the clip (its job comes in the same
+//                    transaction), and by triggers on every change to its asset columns but
+//                    lastSeen, its job's state or error, and its stills. The counter only
+//                    grows, so a row changed after a read that saw counter G holds G or more.
+//                    assets_changed finds those rows, assets_removed counts removed clips.
 #include "QuorvCore/Catalogue/Database/Migrations.h"
 
 #include "QuorvCore/Catalogue/Database/Connection.h"
@@ -66,7 +72,7 @@ struct Migration {
     std::string_view script;
 };
 
-constexpr std::array<Migration, 7> kMigrations{{
+constexpr std::array<Migration, 8> kMigrations{{
     {"visual-library-v1",
      "CREATE TABLE roots(id TEXT PRIMARY KEY, path TEXT NOT NULL UNIQUE, name TEXT NOT NULL, bookmark BLOB, "
      "available BOOLEAN NOT NULL DEFAULT 1);\n"
@@ -179,6 +185,22 @@ constexpr std::array<Migration, 7> kMigrations{{
      "UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END;\n"
      "CREATE TRIGGER assets_version_updated AFTER UPDATE OF revision ON assets WHEN old.revision IS NOT new.revision "
      "BEGIN UPDATE library_state SET embeddingVersion=embeddingVersion+1 WHERE id=1; END"},
+    {"changed-clips-v8",
+     "ALTER TABLE assets ADD COLUMN changed INTEGER NOT NULL DEFAULT 0;\n"
+     "CREATE INDEX assets_changed ON assets(changed);\n"
+     "CREATE INDEX assets_removed ON assets(removed) WHERE removed=1;\n"
+     "CREATE TRIGGER assets_changed_updated AFTER UPDATE OF rootID,relativePath,directory,identity,size,modified,"
+     "revision,duration,width,height,codec,captured,available,added,favorite,notes,removed ON assets BEGIN "
+     "UPDATE assets SET changed=(SELECT generation FROM library_state WHERE id=1) WHERE rowid=new.rowid; END;\n"
+     "CREATE TRIGGER jobs_changed_updated AFTER UPDATE OF state,error ON jobs BEGIN "
+     "UPDATE assets SET changed=(SELECT generation FROM library_state WHERE id=1) WHERE id=new.assetID; END;\n"
+     "CREATE TRIGGER frames_changed_inserted AFTER INSERT ON frames BEGIN "
+     "UPDATE assets SET changed=(SELECT generation FROM library_state WHERE id=1) WHERE id=new.assetID; END;\n"
+     "CREATE TRIGGER frames_changed_updated AFTER UPDATE ON frames BEGIN "
+     "UPDATE assets SET changed=(SELECT generation FROM library_state WHERE id=1) "
+     "WHERE id IN (old.assetID,new.assetID); END;\n"
+     "CREATE TRIGGER frames_changed_deleted AFTER DELETE ON frames BEGIN "
+     "UPDATE assets SET changed=(SELECT generation FROM library_state WHERE id=1) WHERE id=old.assetID; END"},
 }};
 
 bool isRecorded(Connection& writer, std::string_view identifier)
