@@ -164,7 +164,7 @@ int main(int argc, char* argv[])
         const auto onMoved = QObject::connect(rows, &QAbstractItemModel::rowsMoved, [&] {
             placed = rows->data(rows->index(target), quorv::ShotRows::ShotIDRole).toString() == id;
         });
-        const auto onFrame = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { shown = shown || placed; });
+        const auto onFrame = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { shown = shown || placed; });
         QElapsedTimer timer;
         timer.start();
         model.receiveShotPayload(QStringLiteral("quorv-shot:") + id, before, QVariant());
@@ -178,14 +178,15 @@ int main(int argc, char* argv[])
                 percentile(moves, 0.5), largest(moves), percentile(reloads, 0.5));
     std::printf("main thread blocked at most %.1f ms during the moves\n", worstLateness);
 
-    // The row end to end and back, one frame at a time.
+    // The row end to end and back, one frame at a time. Frames are swapped on the render
+    // thread: each is handled on the main thread, where the row lives.
     const double travel = std::max(0.0, row->property("contentWidth").toDouble() - row->width());
     const double speed = 4'000;
     std::vector<double> intervals;
     QElapsedTimer clock;
     qint64 last = -1;
     bool done = false;
-    const auto onFrame = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
+    const auto onFrame = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
         const qint64 now = clock.nsecsElapsed();
         if (last >= 0)
             intervals.push_back(double(now - last) / 1e6);

@@ -5,8 +5,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <algorithm>
-
 namespace quorv::test {
 
 namespace {
@@ -41,8 +39,12 @@ void DragGesture::step()
     ++step_;
     if (step_ == 0) {
         QTest::mousePress(&window_, Qt::LeftButton, {}, from_);
-    } else if (released_ < 0 && (step_ <= kMoves || !dragging_()) && step_ < kLastMoveStep) {
-        QTest::mouseMove(&window_, from_ + (to_ - from_) * std::min(step_, kMoves) / kMoves);
+    } else if (released_ < 0 && step_ <= kMoves) {
+        QTest::mouseMove(&window_, from_ + (to_ - from_) * step_ / kMoves);
+    } else if (released_ < 0 && !dragging_() && step_ < kLastMoveStep) {
+        // A pointer at rest sends no moves, and a source in another program skips a move that
+        // comes before the target answered the last one: waiting, it trembles by a pixel.
+        QTest::mouseMove(&window_, to_ + QPoint(step_ % 2, 0));
     } else if (released_ < 0) {
         if (beforeRelease_)
             beforeRelease_();

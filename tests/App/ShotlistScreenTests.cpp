@@ -23,7 +23,7 @@ private slots:
     void pageAndEditorScreenshots();
     void handleDragsReorderTheRow();
     void candidateDragsReplaceOrAppend();
-    void handleDragsToAnotherApplication();
+    void dragsToAndFromAnotherApplication();
 };
 
 namespace {
@@ -80,16 +80,33 @@ public:
             },
             timeoutMs);
     }
-    bool finished()
-    {
-        return QTest::qWaitFor([&] { return process_.state() == QProcess::NotRunning; }, 30'000)
-            && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    }
+    // Writes the line to its standard input.
+    void tell(const QString& line) { process_.write((line + QLatin1Char('\n')).toUtf8()); }
     const QString& output() const { return output_; }
 
 private:
     QProcess process_;
     QString output_;
+};
+
+// Where in the window a drag from another application was last answered (none once it left).
+class DragWatch : public QObject {
+public:
+    explicit DragWatch(QWindow& window) { window.installEventFilter(this); }
+    bool over(const QRect& area) const { return last_ && area.contains(*last_); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)
+            last_ = static_cast<QDragMoveEvent*>(event)->position().toPoint();
+        else if (event->type() == QEvent::DragLeave || event->type() == QEvent::Drop)
+            last_.reset();
+        return false;
+    }
+
+private:
+    std::optional<QPoint> last_;
 };
 
 } // namespace
@@ -216,7 +233,7 @@ void ShotlistScreenTests::candidateDragsReplaceOrAppend()
     QVERIFY(!model.message());
 }
 
-void ShotlistScreenTests::handleDragsToAnotherApplication()
+void ShotlistScreenTests::dragsToAndFromAnotherApplication()
 {
     test::ShotlistWindow window;
     QVERIFY(window.start());
@@ -243,6 +260,40 @@ void ShotlistScreenTests::handleDragsToAnotherApplication()
         QCOMPARE(peer.output(), QStringLiteral("ready\n") + payload + QStringLiteral("\n"));
         QCOMPARE(currentIDs(model), ids);
     }
+
+    // Its plain words held over a zone light nothing and are refused; its clip payload lights
+    // the zone and is inserted there. The other application releases once this window has
+    // answered the drag over the zone.
+    QQuickItem* zone = window.zoneBefore(ids[1]);
+    QVERIFY(zone);
+    const QRect zoneArea = zone->mapRectToScene(QRectF(0, 0, zone->width(), zone->height())).toRect();
+    const QPoint zonePoint = scene.window().mapToGlobal(centreOf(zone));
+    const QStringList target{QString::number(zonePoint.x()), QString::number(zonePoint.y())};
+    QSignalSpy lit(zone, SIGNAL(targetedChanged()));
+    DragWatch watch(scene.window());
+    {
+        Peer peer(QStringList{QStringLiteral("drag"), QStringLiteral("hello")} + place + target);
+        QTRY_VERIFY(watch.over(zoneArea));
+        peer.tell(QStringLiteral("release"));
+        QVERIFY2(peer.said(QStringLiteral("drop 0")), qPrintable(peer.output()));
+    }
+    QCOMPARE(lit.size(), 0);
+    QCOMPARE(currentIDs(model), ids);
+    const std::string diary = test::shotlistClip("Diary.mp4");
+    {
+        Peer peer(QStringList{QStringLiteral("drag"), QStringLiteral("quorv-clip:") + QString::fromStdString(diary)}
+                  + place + target);
+        QTRY_VERIFY(targeted(zone));
+        peer.tell(QStringLiteral("release"));
+        QVERIFY2(peer.said(QStringLiteral("drop 2")), qPrintable(peer.output()));
+        // The window reads the text from the other application as it takes the drop.
+        QTRY_COMPARE(model.currentShots().size(), std::size_t(3));
+    }
+    QVERIFY(!targeted(zone));
+    QCOMPARE(model.currentShots().at(1).clipID, std::optional(diary));
+    QCOMPARE(model.currentShots().front().id, ids[0]);
+    QCOMPARE(model.currentShots().back().id, ids[1]);
+    QVERIFY(!model.message());
 }
 
 } // namespace quorv
