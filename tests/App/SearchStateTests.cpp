@@ -303,11 +303,12 @@ void SearchStateTests::headingAndSubtitle()
         model.setFavoritesOnly(true);
     if (state.endsWith(QStringLiteral("collection"))) {
         model.selectLibrary(std::optional(rootID), std::optional(rootID + ":folder"));
-        LibraryCollection holidays;
-        holidays.id = "C1";
-        holidays.name = "Holidays";
-        model.setCollections({holidays});
-        model.setSelectedCollectionID(state == QStringLiteral("collection") ? QStringLiteral("C1") : QStringLiteral("C2"));
+        // Stored, so that an organisation refresh arriving later reads it back.
+        const std::string holidays = model.catalogue().createCollection("Holidays");
+        model.refreshOrganization();
+        QTRY_COMPARE(model.collections().size(), std::size_t(1));
+        model.setSelectedCollectionID(state == QStringLiteral("collection") ? QString::fromStdString(holidays)
+                                                                            : QStringLiteral("removed"));
     }
     if (state == QStringLiteral("folder"))
         model.selectLibrary(std::optional(rootID), std::optional(rootID + ":folder"));
