@@ -109,9 +109,10 @@ int main(int argc, char* argv[])
     QObject::connect(&model, &quorv::AppModel::startupFinished, [&] { started = true; });
     waitUntil([&] { return started; }, 300'000);
 
+    // Declared before the engine, which binds to it until it is gone.
+    quorv::UpdateManager updates(desktop);
     QQmlApplicationEngine engine;
     quorv::prepareWindowEngine(engine, thumbnails, QUORV_SOURCE_RESOURCES_DIR);
-    quorv::UpdateManager updates(desktop);
     engine.setInitialProperties(
         {{QStringLiteral("model"), QVariant::fromValue(&model)}, {QStringLiteral("updates"), QVariant::fromValue(&updates)}});
     engine.load(QUrl(QStringLiteral("qrc:/Quorvane/Main.qml")));
