@@ -1,6 +1,7 @@
 // The search bar over the synthetic library (run by hand under `xvfb-run -a`): first the
-// filter panel's codec list, computed from every clip of the snapshot (its clips given eight
-// codec names), alone and as the filter editor's whole reaction to a snapshot change; then
+// filter panel's codec list, computed from every clip (given eight codec names) where a
+// snapshot is built, off the main thread in the application, alone; and the filter editor's
+// whole main-thread reaction to a snapshot change; then
 // the main window with twelve characters typed into the search field 60 ms apart while the
 // model's searches run (the bar's spinner animates throughout). Prints the median and the
 // slowest codec-list times, the frame intervals from the first key until the last search
