@@ -144,7 +144,7 @@ void ClipViewerTests::pendingClipIsReopenedOnceReady()
 
     library.prepare(); // the change poll brings the ready clip
 
-    // A scan, a poll, the file's look-up and a player: seconds each on a loaded machine.
+    // A poll, the file's look-up and a player: seconds each on a loaded machine.
     QTRY_VERIFY_WITH_TIMEOUT(model.player(), 30'000);
     QCOMPARE(model.selectedClipID(), QString::fromStdString(pending.id));
     QCOMPARE(model.frames().size(), std::size_t(12));
