@@ -14,6 +14,7 @@
 #include "App/Model/WindowEngine.h"
 #include "App/Platform/DesktopServices.h"
 #include "App/Platform/SystemEvents.h"
+#include "StallMeter.h"
 #include "Support/SyntheticCatalogue.h"
 
 #include <QElapsedTimer>
@@ -22,7 +23,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
@@ -136,23 +136,9 @@ int main(int argc, char* argv[])
     }
     auto* rows = qobject_cast<quorv::ShotRows*>(row->property("model").value<QObject*>());
 
-    // The main thread's lateness, sampled by a 5 ms timer.
-    QElapsedTimer lateClock;
-    qint64 lastTick = -1;
-    double worstLateness = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = lateClock.nsecsElapsed();
-        if (lastTick >= 0)
-            worstLateness = std::max(worstLateness, double(now - lastTick) / 1e6 - 5);
-        lastTick = now;
-    });
-
     // Each move: the payload dropped as a zone's `receive` does, then the frame that shows it.
     std::vector<double> moves;
-    lateClock.start();
-    ticker.start(5);
+    quorv::bench::StallMeter stalls;
     for (int move = 0; move < kMoves; ++move) {
         const std::vector<quorv::ShotEntry> shots = model.currentShots();
         const quorv::ShotEntry& moving = move % 3 == 0 ? shots.front() : move % 3 == 1 ? shots.back() : shots[shots.size() / 2];
@@ -173,7 +159,7 @@ int main(int argc, char* argv[])
         QObject::disconnect(onMoved);
         QObject::disconnect(onFrame);
     }
-    ticker.stop();
+    const double worstLateness = stalls.longest();
     std::printf("drop to new order on screen: median %.1f ms, max %.1f ms (reload median %.1f ms)\n",
                 percentile(moves, 0.5), largest(moves), percentile(reloads, 0.5));
     std::printf("main thread blocked at most %.1f ms during the moves\n", worstLateness);
