@@ -248,13 +248,13 @@ std::optional<QString> AppModel::shotUnavailableReason(const ShotEntry& shot)
         return QStringLiteral("Choose a shot");
     // The clips of listed shots as the last refresh read them; any other shot (an idea's)
     // by the snapshot.
-    std::optional<Clip> clip;
+    const Clip* clip = nullptr;
     if (const auto read = shotClips_.find(*shot.clipID); read != shotClips_.end()) {
         if (const std::string* error = std::get_if<std::string>(&read->second))
             return QString::fromStdString(*error);
-        clip = std::get<Clip>(read->second);
+        clip = &std::get<Clip>(read->second);
     } else if (const Clip* shown = snapshot_.clip(*shot.clipID)) {
-        clip = *shown;
+        clip = shown;
     } else {
         return QString::fromUtf8(kUnknownClip);
     }

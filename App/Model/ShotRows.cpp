@@ -1,5 +1,6 @@
 #include "App/Model/ShotRows.h"
 
+#include "App/Model/ListEdits.h"
 #include "App/Model/ShotMoves.h"
 #include "App/Model/Values/ShotEntry.h"
 #include "QuorvCore/Catalogue/Timecode.h"
@@ -7,7 +8,7 @@
 #include <QDir>
 
 #include <algorithm>
-#include <unordered_set>
+#include <optional>
 
 namespace quorv {
 
@@ -59,49 +60,72 @@ void ShotRows::reload()
         emit countChanged();
 }
 
-void ShotRows::replaceRow(std::size_t index, Row row)
-{
-    if (rows_[index] == row)
-        return;
-    rows_[index] = std::move(row);
-    const QModelIndex changed = this->index(int(index));
-    emit dataChanged(changed, changed);
-}
-
 void ShotRows::apply(std::vector<Row> next)
 {
-    std::unordered_set<std::string> kept;
-    for (const Row& row : next)
-        kept.insert(row.shot.id);
-    for (int index = int(rows_.size()) - 1; index >= 0; --index) {
-        if (kept.contains(rows_[std::size_t(index)].shot.id))
-            continue;
-        beginRemoveRows({}, index, index);
-        rows_.erase(rows_.begin() + index);
+    // Above this many rows out of place, one layout change costs the views less than a move each.
+    constexpr std::size_t kMostMoves = 32;
+    const auto ids = [](const std::vector<Row>& rows) {
+        std::vector<std::string> found;
+        found.reserve(rows.size());
+        for (const Row& row : rows)
+            found.push_back(row.shot.id);
+        return found;
+    };
+    const ListEdits edits = planListEdits(ids(rows_), ids(next), kMostMoves);
+    const auto at = [this](std::size_t index) { return rows_.begin() + std::ptrdiff_t(index); };
+    for (const ListEdits::Range& removal : edits.removals) {
+        beginRemoveRows({}, int(removal.first), int(removal.end) - 1);
+        rows_.erase(at(removal.first), at(removal.end));
         endRemoveRows();
     }
-    for (std::size_t index = 0; index < next.size(); ++index) {
-        const std::string& id = next[index].shot.id;
-        if (index < rows_.size() && rows_[index].shot.id == id) {
-            replaceRow(index, std::move(next[index]));
-            continue;
-        }
-        const auto found = std::find_if(rows_.begin() + std::ptrdiff_t(std::min(index, rows_.size())), rows_.end(),
-                                        [&id](const Row& row) { return row.shot.id == id; });
-        if (found == rows_.end()) {
-            beginInsertRows({}, int(index), int(index));
-            rows_.insert(rows_.begin() + std::ptrdiff_t(index), std::move(next[index]));
-            endInsertRows();
-            continue;
-        }
-        const int from = int(found - rows_.begin());
-        beginMoveRows({}, from, from, {}, int(index));
-        Row moved = std::move(*found);
-        rows_.erase(found);
-        rows_.insert(rows_.begin() + std::ptrdiff_t(index), std::move(moved));
+    for (const ListEdits::Move& move : edits.moves) {
+        beginMoveRows({}, int(move.from), int(move.from), {}, int(move.before));
+        if (move.from < move.before)
+            std::rotate(at(move.from), at(move.from + 1), at(move.before));
+        else
+            std::rotate(at(move.before), at(move.from), at(move.from + 1));
         endMoveRows();
-        replaceRow(index, std::move(next[index]));
     }
+    if (edits.reordering)
+        reorder(*edits.reordering);
+    for (const ListEdits::Range& insertion : edits.insertions) {
+        beginInsertRows({}, int(insertion.first), int(insertion.end) - 1);
+        rows_.insert(at(insertion.first), next.begin() + std::ptrdiff_t(insertion.first),
+                     next.begin() + std::ptrdiff_t(insertion.end));
+        endInsertRows();
+    }
+    // One change over the span of rows whose values differ, not one per row: a move renumbers
+    // every row between its ends.
+    std::optional<std::size_t> first;
+    std::size_t last = 0;
+    for (std::size_t index = 0; index < next.size(); ++index) {
+        if (rows_[index] == next[index])
+            continue;
+        rows_[index] = std::move(next[index]);
+        first = first.value_or(index);
+        last = index;
+    }
+    if (first)
+        emit dataChanged(index(int(*first)), index(int(last)));
+}
+
+void ShotRows::reorder(const std::vector<std::size_t>& sources)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<Row> reordered;
+    reordered.reserve(rows_.size());
+    QModelIndexList before;
+    QModelIndexList after;
+    for (std::size_t index = 0; index < sources.size(); ++index) {
+        reordered.push_back(std::move(rows_[sources[index]]));
+        if (sources[index] != index) {
+            before.append(this->index(int(sources[index])));
+            after.append(this->index(int(index)));
+        }
+    }
+    rows_ = std::move(reordered);
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int ShotRows::rowCount(const QModelIndex& parent) const

@@ -1,8 +1,8 @@
 // The shot row of the open shotlist: one row per entry in position order, with what its tile
 // shows (number, still, caption, length, the reason it cannot play) worked out once per
 // reload rather than at every repaint. A reload is applied as row moves, insertions, removals
-// and changes matched by shot id, never as a reset, so a reorder moves the tiles instead of
-// rebuilding them. Main thread only.
+// and changes matched by shot id (one layout change when many rows move), never as a reset, so
+// a reorder moves the tiles instead of rebuilding them. Main thread only.
 #pragma once
 
 #include "App/Model/AppModel.h"
@@ -79,7 +79,8 @@ private:
     std::vector<Row> buildRows() const;
     // Turns rows_ into `next` with removals, moves, insertions and changes by shot id.
     void apply(std::vector<Row> next);
-    void replaceRow(std::size_t index, Row row);
+    // Puts the row at sources[i] at i, for every i, in one layout change.
+    void reorder(const std::vector<std::size_t>& sources);
 
     QPointer<AppModel> model_;
     std::vector<Row> rows_;

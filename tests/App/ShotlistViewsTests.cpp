@@ -7,6 +7,7 @@
 #include "ShotlistFootage.h"
 #include "ShotlistWindow.h"
 
+#include "App/Model/ListEdits.h"
 #include "App/Model/ShotCandidates.h"
 #include "App/Model/ShotMoves.h"
 #include "App/Model/ShotRows.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 
 namespace quorv {
 
@@ -33,6 +35,9 @@ private slots:
     void summaries();
     void moveTargets_data();
     void moveTargets();
+    void listEdits_data();
+    void listEdits();
+    void listEditsOfRandomChanges();
     void rowsFollowReloadsByMovesNotResets();
     void candidates_data();
     void candidates();
@@ -62,6 +67,40 @@ private slots:
 };
 
 namespace {
+
+// Takes the steps as a list model would, checking that each is valid where it is taken.
+std::vector<std::string> replayed(std::vector<std::string> rows, const std::vector<std::string>& next,
+                                  const ListEdits& edits)
+{
+    for (const ListEdits::Range& removal : edits.removals) {
+        if (!(removal.first < removal.end && removal.end <= rows.size()))
+            return {"bad removal"};
+        rows.erase(rows.begin() + std::ptrdiff_t(removal.first), rows.begin() + std::ptrdiff_t(removal.end));
+    }
+    for (const ListEdits::Move& move : edits.moves) {
+        if (!(move.from < rows.size() && move.before <= rows.size() && move.before != move.from
+              && move.before != move.from + 1))
+            return {"bad move"};
+        const std::string row = rows[move.from];
+        rows.erase(rows.begin() + std::ptrdiff_t(move.from));
+        rows.insert(rows.begin() + std::ptrdiff_t(move.before > move.from ? move.before - 1 : move.before), row);
+    }
+    if (edits.reordering) {
+        if (edits.reordering->size() != rows.size())
+            return {"bad reordering"};
+        std::vector<std::string> reordered;
+        for (const std::size_t source : *edits.reordering)
+            reordered.push_back(rows.at(source));
+        rows = reordered;
+    }
+    for (const ListEdits::Range& insertion : edits.insertions) {
+        if (!(insertion.first < insertion.end && insertion.first <= rows.size() && insertion.end <= next.size()))
+            return {"bad insertion"};
+        rows.insert(rows.begin() + std::ptrdiff_t(insertion.first), next.begin() + std::ptrdiff_t(insertion.first),
+                    next.begin() + std::ptrdiff_t(insertion.end));
+    }
+    return rows;
+}
 
 ShotEntry entry(const std::string& id, std::optional<std::string> clip, double duration)
 {
@@ -202,6 +241,63 @@ void ShotlistViewsTests::moveTargets()
         : found->before             ? QString::fromStdString(*found->before)
                                     : QStringLiteral("end");
     QCOMPARE(described, target);
+}
+
+void ShotlistViewsTests::listEdits_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("next");
+    // Moves expected, or -1 for one reordering.
+    QTest::addColumn<int>("moves");
+
+    QTest::newRow("unchanged") << "abcdef" << "abcdef" << 0;
+    QTest::newRow("first to last") << "abcdef" << "bcdefa" << 1;
+    QTest::newRow("last to first") << "abcdef" << "fabcde" << 1;
+    QTest::newRow("middle to middle") << "abcdef" << "abdecf" << 1;
+    QTest::newRow("swap of the ends") << "abcdef" << "fbcdea" << 2;
+    QTest::newRow("removals and insertions only") << "abcdef" << "xbcyzf" << 0;
+    QTest::newRow("moved, removed and inserted") << "abcdef" << "xfbdy" << 1;
+    QTest::newRow("everything new") << "abc" << "xyz" << 0;
+    QTest::newRow("emptied") << "abc" << "" << 0;
+    QTest::newRow("filled") << "" << "abc" << 0;
+    QTest::newRow("reversed: over the move limit") << "abcdefghij" << "jihgfedcba" << -1;
+}
+
+void ShotlistViewsTests::listEdits()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, next);
+    QFETCH(int, moves);
+    const auto ids = [](const QString& letters) {
+        std::vector<std::string> found;
+        for (const QChar letter : letters)
+            found.emplace_back(1, char(letter.unicode()));
+        return found;
+    };
+    // Few moves allowed, so that a reversal of ten exceeds them.
+    const ListEdits edits = planListEdits(ids(current), ids(next), 4);
+    QCOMPARE(edits.reordering ? -1 : int(edits.moves.size()), moves);
+
+    QCOMPARE(replayed(ids(current), ids(next), edits), ids(next));
+}
+
+void ShotlistViewsTests::listEditsOfRandomChanges()
+{
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> current;
+        for (int id = 0, size = int(random() % 40); id < size; ++id)
+            current.push_back("c" + std::to_string(id));
+        std::vector<std::string> next;
+        std::copy_if(current.begin(), current.end(), std::back_inserter(next), [&random](const std::string&) {
+            return random() % 5 != 0;
+        });
+        for (int id = 0, added = int(random() % 6); id < added; ++id)
+            next.push_back("n" + std::to_string(id));
+        std::shuffle(next.begin(), next.end(), random);
+        const ListEdits edits = planListEdits(current, next, round % 2 ? 1000 : 3);
+        QCOMPARE(replayed(current, next, edits), next);
+    }
 }
 
 void ShotlistViewsTests::rowsFollowReloadsByMovesNotResets()
