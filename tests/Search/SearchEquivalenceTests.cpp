@@ -377,6 +377,37 @@ protected:
     std::vector<std::vector<float>> vectors_;
 };
 
+TEST(EmbeddingSimilarities, EqualTheOneAtATimeScoresBitForBit)
+{
+    // Magnitudes far apart, subnormals and signed zeros: any other order of a blob's terms,
+    // or a fused multiply-add, rounds differently on some of these.
+    std::mt19937 random(7);
+    const float spread[] = {1e8f, -1e8f, 1.0f, 1e-3f, 3.3e-7f, 1e-40f, -0.0f, 0.0f, 12345.678f, -7.25f};
+    const auto vector = [&] {
+        std::vector<float> values(kEmbeddingDimensions);
+        for (float& value : values)
+            value = spread[random() % std::size(spread)] * std::uniform_real_distribution<float>(0.5f, 2.0f)(random);
+        return values;
+    };
+    const std::vector<float> query = vector();
+    const std::span<const float, kEmbeddingDimensions> fixed(query.data(), kEmbeddingDimensions);
+    std::vector<std::vector<std::uint8_t>> blobs;
+    for (std::size_t index = 0; index < kSimilarityBatch; ++index)
+        blobs.push_back(encodeEmbedding(vector()));
+    for (std::size_t count = 0; count <= kSimilarityBatch; ++count) {
+        std::vector<const std::uint8_t*> batch;
+        for (std::size_t index = 0; index < count; ++index)
+            batch.push_back(blobs[(index * 7) % blobs.size()].data());
+        std::vector<float> scores(count, std::nanf(""));
+        embeddingSimilarities(batch, fixed, scores);
+        for (std::size_t index = 0; index < count; ++index) {
+            const float alone = embeddingSimilarity(std::span<const std::uint8_t, kEmbeddingBlobSize>(batch[index], kEmbeddingBlobSize), fixed);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(scores[index]), std::bit_cast<std::uint32_t>(alone))
+                << count << " blobs, blob " << index;
+        }
+    }
+}
+
 TEST_F(SearchEquivalence, SearchesEqualThePlainScanBeforeAndAfterChanges)
 {
     open(false);

@@ -13,6 +13,9 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 
+#include <malloc.h>
+
+#include <chrono>
 #include <future>
 #include <map>
 #include <mutex>
@@ -31,6 +34,8 @@ namespace {
 
 constexpr int kMaxRequestsInFlight = 8;
 constexpr int kListenBacklog = 32;
+// How long the endpoint stays without a request before it hands freed memory back.
+constexpr std::chrono::milliseconds kIdleBeforeTrim{200};
 
 // Runs `action` on the loop thread and waits for it.
 void runOnLoop(asio::io_context& io, const std::function<void()>& action)
@@ -65,6 +70,7 @@ struct LocalMCPServer::Impl final : MCPConnectionHost {
     void stop();
     void doAccept();
     void pauseAccepting(const boost::system::error_code& error);
+    void trimWhenIdle();
 
     CancelRequest handle(MCPHTTPRequest request, ReplyHandler onReply) override;
     bool registerConnection(const std::string& id, std::weak_ptr<MCPHTTPHandler> connection) override;
@@ -79,6 +85,7 @@ struct LocalMCPServer::Impl final : MCPConnectionHost {
     std::optional<tcp::acceptor> acceptor; // touched on the loop thread once running
     asio::steady_timer acceptRetry{io};    // loop thread
     bool acceptStarved = false;            // loop thread: accepting is paused for want of descriptors
+    asio::steady_timer idleTrim{io};       // loop thread
     std::thread loopThread;
 
     // Guards the fields below; the loop thread, the workers and callers of start/stop meet here.
@@ -158,6 +165,21 @@ void LocalMCPServer::Impl::pauseAccepting(const boost::system::error_code& error
     });
 }
 
+// Each worker thread allocates from an arena of its own, and the allocator keeps what a request
+// freed there for later requests: after a burst of searches, tens of megabytes the endpoint
+// would hold while it rests. They go back to the system once no request has run for a moment.
+void LocalMCPServer::Impl::trimWhenIdle()
+{
+    idleTrim.expires_after(kIdleBeforeTrim);
+    idleTrim.async_wait([this](boost::system::error_code error) {
+        if (error)
+            return;
+        std::lock_guard lock(mutex);
+        if (activeRequests == 0)
+            asio::post(workers, [] { malloc_trim(0); });
+    });
+}
+
 void LocalMCPServer::Impl::stop()
 {
     std::lock_guard life(lifecycle);
@@ -185,6 +207,7 @@ void LocalMCPServer::Impl::stop()
         runOnLoop(io, [this] {
             boost::system::error_code ignored;
             acceptRetry.cancel();
+            idleTrim.cancel();
             acceptStarved = false;
             acceptor->close(ignored);
             acceptor.reset();
@@ -243,12 +266,15 @@ LocalMCPServer::CancelRequest LocalMCPServer::Impl::handle(MCPHTTPRequest reques
     });
     asio::post(workers, [this, request = std::move(request), deadline, token = stopWork.get_token()] {
         MCPHTTPReply reply = QuorvMCP::process(request, handlers, token);
+        bool idle = false;
         {
             // The slot is free before the reply leaves, and not before the work has ended.
             std::lock_guard lock(mutex);
-            --activeRequests;
+            idle = --activeRequests == 0;
         }
         deadline->finishWithValue(std::move(reply));
+        if (idle)
+            asio::post(io, [this] { trimWhenIdle(); });
     });
     return [deadline] { deadline->finishWithError(Cancelled()); };
 }

@@ -201,18 +201,34 @@ void scoreFile(const EmbeddingFile& file, std::span<const float, kEmbeddingDimen
     std::vector<std::vector<Best>> bests(parts, std::vector<Best>(file.clipCount()));
     const auto scorePart = [&](std::size_t part) {
         std::vector<Best>& best = bests[part];
+        // Rows are scored a batch at a time, and their bests kept in row order as before.
+        std::array<std::size_t, kSimilarityBatch> batch;
+        std::array<const std::uint8_t*, kSimilarityBatch> blobs;
+        std::array<float, kSimilarityBatch> scores;
+        std::size_t batched = 0;
+        const auto scoreBatch = [&] {
+            embeddingSimilarities(std::span(blobs.data(), batched), query, scores);
+            for (std::size_t index = 0; index < batched; ++index) {
+                const std::size_t row = batch[index];
+                const std::uint32_t clip = file.clipOf(row);
+                const std::int64_t ordinal = file.ordinal(row);
+                if (best[clip].beatenBy(scores[index], ordinal))
+                    best[clip] = {scores[index], ordinal, row};
+            }
+            batched = 0;
+        };
         for (std::size_t row = rows * part / parts, end = rows * (part + 1) / parts; row < end; ++row) {
             if (row % kStopCheckRows == 0 && stop.stop_requested())
                 return;
-            const std::uint32_t clip = file.clipOf(row);
-            const Candidate* candidate = candidateOf[clip];
+            const Candidate* candidate = candidateOf[file.clipOf(row)];
             if (!candidate || file.revision(row) != candidate->revision)
                 continue;
-            const float score = embeddingSimilarity(file.vector(row), query);
-            const std::int64_t ordinal = file.ordinal(row);
-            if (best[clip].beatenBy(score, ordinal))
-                best[clip] = {score, ordinal, row};
+            batch[batched] = row;
+            blobs[batched] = file.vector(row).data();
+            if (++batched == kSimilarityBatch)
+                scoreBatch();
         }
+        scoreBatch();
     };
     {
         std::vector<std::jthread> helpers;

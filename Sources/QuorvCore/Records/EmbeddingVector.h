@@ -23,4 +23,13 @@ std::vector<std::uint8_t> encodeEmbedding(std::span<const float> vector);
 float embeddingSimilarity(std::span<const std::uint8_t, kEmbeddingBlobSize> blob,
                           std::span<const float, kEmbeddingDimensions> query);
 
+// How many blobs embeddingSimilarities scores at once.
+inline constexpr std::size_t kSimilarityBatch = 16;
+
+// The similarities of up to kSimilarityBatch blobs (each of kEmbeddingBlobSize bytes) to one
+// query, equal bit for bit to embeddingSimilarity's: each blob's products are still summed in
+// index order, but the blobs go side by side, so no sum waits on the one before it.
+void embeddingSimilarities(std::span<const std::uint8_t* const> blobs, std::span<const float, kEmbeddingDimensions> query,
+                           std::span<float> scores);
+
 } // namespace quorv
