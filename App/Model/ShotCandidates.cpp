@@ -1,11 +1,14 @@
 #include "App/Model/ShotCandidates.h"
 
+#include "App/Model/BackgroundRelease.h"
 #include "App/Model/Values/Clip.h"
 #include "QuorvCore/Catalogue/Timecode.h"
 #include "QuorvCore/Support/Unicode.h"
 
 #include <QDir>
 #include <QLocale>
+
+#include <utility>
 
 namespace quorv {
 
@@ -75,7 +78,8 @@ void ShotCandidates::snapshotChanged()
                 return;
             auto [snapshot, folds] = std::move(outcome.value());
             folded_ = std::move(snapshot);
-            folds_ = std::move(folds);
+            // A library's folds are megabytes of small strings: freed off the main thread.
+            releaseInBackground(std::exchange(folds_, std::move(folds)));
             filter();
         });
 }

@@ -51,8 +51,9 @@ Item {
         readonly property int columns: Math.max(1, Math.floor((width - 24 + 24) / (290 + 24)))
         cellWidth: Math.floor((width - 24) / columns)
         cellHeight: 228 + 32
-        // The cards, then the paper tile.
-        model: page.model.shotlists.length + 1
+        // The cards, then the paper tile; none while the editor shows, so that hidden cards do
+        // not follow every change of the open shotlist.
+        model: editor.active ? 0 : page.model.shotlists.length + 1
 
         header: ColumnLayout {
             width: grid.width - 24

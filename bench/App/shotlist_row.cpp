@@ -136,6 +136,14 @@ int main(int argc, char* argv[])
     }
     auto* rows = qobject_cast<quorv::ShotRows*>(row->property("model").value<QObject*>());
 
+    // The editor's first frames create its visible tiles: the moves are measured from a window
+    // that has drawn them and settled.
+    bool drawn = false;
+    const auto onFirstFrame = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { drawn = true; });
+    waitUntil([&] { return drawn; }, 60'000);
+    QObject::disconnect(onFirstFrame);
+    waitUntil([] { return false; }, 1'000);
+
     // Each move: the payload dropped as a zone's `receive` does, then the frame that shows it.
     std::vector<double> moves;
     quorv::bench::StallMeter stalls;
