@@ -32,10 +32,10 @@ ConnectionPool::ConnectionPool(std::filesystem::path file, Options options)
     , writer_(std::make_unique<Connection>(file_, options.busyTimeout))
 {
     writer_->executeScript("PRAGMA journal_mode=WAL");
-    // A savepoint keeps the pages it changes in a statement journal, a temporary file once it
-    // outgrows a small buffer; the scan's batches take one savepoint per file, and those
-    // writes cost more than the catalogue's own. In memory, a savepoint's journal holds at
-    // most the pages one statement or entry touches.
+    // A savepoint keeps the original of every page it changes in a statement journal, a
+    // temporary file once it outgrows a small buffer; a scan batch takes a savepoint per file,
+    // and writing those journals cost more than the catalogue's own writes. In memory, a
+    // journal holds at most the pages one savepoint or statement changes.
     writer_->executeScript("PRAGMA temp_store=MEMORY");
     // A batch of a scan inserts into several indexes keyed by random ids (a page each per
     // row): with SQLite's default 2 MB the writer evicts and rereads those pages within the

@@ -66,7 +66,8 @@ void refreshSearchFolds(Connection& db)
 
 void withNewClipsIndexedAtEnd(Connection& db, const std::function<void()>& work)
 {
-    // Rows added from here on get ids above the largest one (INTEGER PRIMARY KEY picks max+1).
+    // Rows added from here on get ids above the largest one (INTEGER PRIMARY KEY picks max+1);
+    // one that reuses an id at or below it, after the rows above were deleted, is indexed at once.
     db.execute("INSERT INTO search_index_deferral(id,above) SELECT 1,COALESCE(MAX(id),0) FROM search_folds");
     work();
     db.execute("INSERT INTO search_index(rowid,folded) SELECT id,folded FROM search_folds "
