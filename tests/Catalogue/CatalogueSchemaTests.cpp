@@ -83,6 +83,13 @@ CREATE TRIGGER jobs_changed_updated AFTER UPDATE OF state,error ON jobs BEGIN UP
 CREATE TRIGGER frames_changed_inserted AFTER INSERT ON frames BEGIN UPDATE assets SET changed=(SELECT generation FROM library_state WHERE id=1) WHERE id=new.assetID; END;
 CREATE TRIGGER frames_changed_updated AFTER UPDATE ON frames BEGIN UPDATE assets SET changed=(SELECT generation FROM library_state WHERE id=1) WHERE id IN (old.assetID,new.assetID); END;
 CREATE TRIGGER frames_changed_deleted AFTER DELETE ON frames BEGIN UPDATE assets SET changed=(SELECT generation FROM library_state WHERE id=1) WHERE id=old.assetID; END;
+CREATE TABLE search_index_deferral(id INTEGER PRIMARY KEY CHECK(id=1), above INTEGER NOT NULL);
+DROP TRIGGER search_folds_inserted;
+DROP TRIGGER search_folds_deleted;
+DROP TRIGGER search_folds_updated;
+CREATE TRIGGER search_folds_inserted AFTER INSERT ON search_folds WHEN new.id<=COALESCE((SELECT above FROM search_index_deferral WHERE id=1),new.id) BEGIN INSERT INTO search_index(rowid,folded) VALUES(new.id,new.folded); END;
+CREATE TRIGGER search_folds_deleted AFTER DELETE ON search_folds WHEN old.id<=COALESCE((SELECT above FROM search_index_deferral WHERE id=1),old.id) BEGIN INSERT INTO search_index(search_index,rowid,folded) VALUES('delete',old.id,old.folded); END;
+CREATE TRIGGER search_folds_updated AFTER UPDATE OF folded ON search_folds WHEN old.folded IS NOT new.folded AND new.id<=COALESCE((SELECT above FROM search_index_deferral WHERE id=1),new.id) BEGIN INSERT INTO search_index(search_index,rowid,folded) VALUES('delete',old.id,old.folded); INSERT INTO search_index(rowid,folded) VALUES(new.id,new.folded); END;
 CREATE INDEX IF NOT EXISTS embeddings_model ON embeddings(model, assetID, revision, frameID);
 )SQL";
 
@@ -135,7 +142,7 @@ std::vector<StateRow> libraryState(Connection& db)
 
 const std::vector<std::string> kAllMigrations = {"visual-library-v1",  "retrieval-v2",     "creative-library-v3",
                                                  "source-access-v4",   "mounted-source-v5", "agent-shotlists-v6",
-                                                 "fast-search-v7",     "changed-clips-v8"};
+                                                 "fast-search-v7",     "changed-clips-v8", "deferred-search-index-v9"};
 
 TEST(CatalogueSchema, NewCatalogueMatchesTheGoldenSchema)
 {

@@ -2,8 +2,9 @@
 // clips (fixed seed): metadata pages and counts against the condition that folds every row's
 // path and text at query time, and visual pages against a scan that scores every current
 // embedding and keeps each clip's best still (of equal scores the lowest ordinal). Compared
-// before and after renames, metadata updates, revision changes and retirements, and after
-// the catalogue of an older schema is opened.
+// before and after renames, metadata updates, revision changes and retirements, after scan
+// batches (whose new clips enter the index at the end of their write), and after the
+// catalogue of an older schema is opened.
 #include "QuorvCore/Catalogue/Catalogue.h"
 #include "QuorvCore/Catalogue/Database/Connection.h"
 #include "QuorvCore/Catalogue/Database/Migrations.h"
@@ -108,14 +109,15 @@ struct VisualRow {
 
 class SearchEquivalence : public ::testing::Test {
 protected:
-    // A current catalogue seeded through its pool, or one seeded at the previous schema
-    // level and then opened (and so upgraded) by the catalogue.
-    void open(bool olderSchema)
+    // A current catalogue seeded through its pool, or one seeded at an older schema level
+    // and then opened (and so upgraded) by the catalogue.
+    void open(std::string_view olderLevel = {})
     {
+        const bool olderSchema = !olderLevel.empty();
         if (olderSchema) {
             std::filesystem::create_directories(folder_.storage());
             Connection db(folder_.databaseFile(), std::chrono::seconds(5));
-            applyMigrations(db, "agent-shotlists-v6");
+            applyMigrations(db, olderLevel);
             db.executeScript("BEGIN");
             seed(db);
             db.executeScript("COMMIT");
@@ -264,7 +266,7 @@ protected:
                                             "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x8A\xCE\x91\xCE\xA3", "istanbul",
                                             "\xC4\xB0stanbul", "%", "_", "100%", "x_y", "b%c/", "trips/2024", "mov",
                                             ".mp4", "\xEF\xBF\xBD", "bad\xFF", "zzzz", "resume h.264", "\xE6\x9D\xB1",
-                                            "ilce-7sm3 harbour beach", "say\"hi", "\"hi\""};
+                                            "ilce-7sm3 harbour beach", "say\"hi", "\"hi\"", "new", "again"};
         return queries;
     }
 
@@ -326,11 +328,33 @@ protected:
                 }
     }
 
+    // The index holds exactly the trigrams of the stored folds, compared term by term and
+    // position by position with an index built afresh from them (FTS5's integrity check does
+    // not notice rows that the content table lacks).
+    void expectIndexExact()
+    {
+        const auto instances = [](Connection& db, const std::string& vocabulary) {
+            return db.fetchAll("SELECT term || ' ' || doc || ' ' || offset AS instance FROM " + vocabulary +
+                                   " ORDER BY term, doc, offset",
+                               [](const Row& row) { return row.get<std::string>("instance"); });
+        };
+        pool_->write([&](Connection& db) {
+            db.executeScript("INSERT INTO search_index(search_index) VALUES('integrity-check');"
+                             "DROP TABLE IF EXISTS temp.fresh_terms; DROP TABLE IF EXISTS temp.fresh_index;"
+                             "DROP TABLE IF EXISTS temp.stored_terms;"
+                             "CREATE VIRTUAL TABLE temp.fresh_index USING fts5(folded, content='', "
+                             "tokenize='trigram case_sensitive 1');"
+                             "INSERT INTO temp.fresh_index(rowid,folded) SELECT id,folded FROM main.search_folds;"
+                             "CREATE VIRTUAL TABLE temp.fresh_terms USING fts5vocab(temp, fresh_index, 'instance');"
+                             "CREATE VIRTUAL TABLE temp.stored_terms USING fts5vocab(main, search_index, 'instance');");
+            EXPECT_EQ(instances(db, "temp.stored_terms"), instances(db, "temp.fresh_terms"));
+            EXPECT_EQ(db.queryValue<std::int64_t>("SELECT COUNT(*) FROM search_index_deferral"), 0);
+        });
+    }
+
     void expectAllEqual()
     {
-        pool_->write([](Connection& db) {
-            db.executeScript("INSERT INTO search_index(search_index) VALUES('integrity-check')");
-        });
+        expectIndexExact();
         expectMetadataEqual();
         expectVisualEqual();
     }
@@ -368,6 +392,61 @@ protected:
             for (std::size_t i = 90; i < 100; ++i)
                 db.execute("DELETE FROM frames WHERE assetID=? AND ordinal IN (4,5,6)", clips[i].id);
         });
+    }
+
+    // Scan batches of root R1, each compared once written: new files (some refused by the
+    // catalogue halfway through their entry), new files seen again under another name later
+    // in their batch, known clips moved, and known clips moved onto other known clips' paths.
+    void scanBatches()
+    {
+        pool_->write([](Connection& db) {
+            db.execute("UPDATE assets SET identity='inode:' || id");
+            db.execute("CREATE TRIGGER refused_entry BEFORE INSERT ON jobs WHEN (SELECT instr(relativePath,'refused') "
+                       "FROM assets WHERE id=new.assetID)>0 BEGIN SELECT RAISE(ABORT,'refused'); END");
+        });
+        std::vector<Clip> known;
+        for (const Clip& clip : catalogue_->snapshot().clips)
+            if (clip.rootID == "R1")
+                known.push_back(clip);
+        std::shuffle(known.begin(), known.end(), random_);
+        ASSERT_GT(known.size(), 90u);
+        const auto inFolder = [&](const std::string& name) {
+            const std::string folder = pick(random_, kFolders);
+            return folder.empty() ? name : folder + "/" + name;
+        };
+        const std::string scanID = catalogue_->beginScan("R1");
+        std::size_t refused = 0;
+        for (int batch = 0; batch < 3; ++batch) {
+            std::vector<DiscoveredFile> files;
+            std::vector<DiscoveredFile> seenAgain;
+            for (int i = 0; i < 40; ++i) {
+                const std::string n = std::to_string(batch * 40 + i);
+                const FileStamp stamp{"new:" + n, 10, 2000};
+                const bool refuse = i % 9 == 4;
+                refused += refuse ? 1 : 0;
+                files.push_back({inFolder(pick(random_, kWords) + "-new-" + n + (refuse ? "-refused" : "") + ".mov"),
+                                 stamp});
+                if (i % 5 == 0)
+                    seenAgain.push_back({inFolder(pick(random_, kWords) + "-again-" + n + ".mp4"), stamp});
+            }
+            const auto knownClip = [&](int i) -> const Clip& { return known[static_cast<std::size_t>(batch * 30 + i)]; };
+            for (int i = 0; i < 10; ++i) {
+                files.push_back({inFolder(pick(random_, kWords) + "-moved-" + knownClip(i).id + ".mov"),
+                                 {"inode:" + knownClip(i).id, 100, 5.5}});
+                files.push_back({knownClip(20 + i).relativePath, {"inode:" + knownClip(10 + i).id, 100, 5.5}});
+            }
+            std::shuffle(files.begin(), files.end(), random_);
+            files.insert(files.end(), seenAgain.begin(), seenAgain.end());
+            const std::vector<std::exception_ptr> errors = catalogue_->discoverBatch("R1", files, scanID);
+            SCOPED_TRACE("batch " + std::to_string(batch));
+            expectAllEqual();
+            EXPECT_EQ(std::count_if(errors.begin(), errors.end(), [](const auto& error) { return error != nullptr; }),
+                      std::count_if(files.begin(), files.end(), [](const DiscoveredFile& file) {
+                          return file.relativePath.find("refused") != std::string::npos;
+                      }));
+        }
+        EXPECT_GT(refused, 0u);
+        pool_->write([](Connection& db) { db.execute("DROP TRIGGER refused_entry"); });
     }
 
     test::CatalogueFolder folder_;
@@ -410,15 +489,23 @@ TEST(EmbeddingSimilarities, EqualTheOneAtATimeScoresBitForBit)
 
 TEST_F(SearchEquivalence, SearchesEqualThePlainScanBeforeAndAfterChanges)
 {
-    open(false);
+    open();
     expectAllEqual();
+    change();
+    expectAllEqual();
+}
+
+TEST_F(SearchEquivalence, SearchesEqualThePlainScanAfterEveryScanBatch)
+{
+    open();
+    scanBatches();
     change();
     expectAllEqual();
 }
 
 TEST_F(SearchEquivalence, SearchesEqualThePlainScanAfterReopening)
 {
-    open(false);
+    open();
     change();
     pool_.reset();
     catalogue_.reset();
@@ -429,8 +516,17 @@ TEST_F(SearchEquivalence, SearchesEqualThePlainScanAfterReopening)
 
 TEST_F(SearchEquivalence, OlderCatalogueSearchesEqualThePlainScanOnceUpgraded)
 {
-    open(true);
+    open("agent-shotlists-v6");
     expectAllEqual();
+    change();
+    expectAllEqual();
+}
+
+TEST_F(SearchEquivalence, CatalogueIndexingEveryClipAtOnceSearchesEqualThePlainScanOnceUpgraded)
+{
+    open("changed-clips-v8");
+    expectAllEqual();
+    scanBatches();
     change();
     expectAllEqual();
 }

@@ -5,6 +5,7 @@
 #include "QuorvCore/Catalogue/Catalogue.h"
 
 #include "QuorvCore/Catalogue/Database/CatalogueAccess.h"
+#include "QuorvCore/Catalogue/Database/SearchWordIndex.h"
 #include "QuorvCore/Support/Time.h"
 #include "QuorvCore/Support/Uuid.h"
 
@@ -80,21 +81,23 @@ std::vector<std::exception_ptr> Catalogue::discoverBatch(const std::string& root
             db.queryValue<std::int64_t>("SELECT priority FROM scans WHERE id=?", scanID).value_or(1);
         bool changedAny = false;
         nlohmann::json seenInPlace = nlohmann::json::array();
-        for (std::size_t index = 0; index < files.size(); ++index) {
-            db.execute("SAVEPOINT entry");
-            try {
-                const Reconciliation outcome = reconcile(db, rootID, files[index], scanID, priority);
-                db.execute("RELEASE entry");
-                if (outcome.unchangedInPlace)
-                    seenInPlace.push_back(outcome.clipID);
-                else
-                    changedAny = true;
-            } catch (const std::exception&) {
-                errors[index] = std::current_exception();
-                db.execute("ROLLBACK TO entry");
-                db.execute("RELEASE entry");
+        withNewClipsIndexedAtEnd(db, [&] {
+            for (std::size_t index = 0; index < files.size(); ++index) {
+                db.execute("SAVEPOINT entry");
+                try {
+                    const Reconciliation outcome = reconcile(db, rootID, files[index], scanID, priority);
+                    db.execute("RELEASE entry");
+                    if (outcome.unchangedInPlace)
+                        seenInPlace.push_back(outcome.clipID);
+                    else
+                        changedAny = true;
+                } catch (const std::exception&) {
+                    errors[index] = std::current_exception();
+                    db.execute("ROLLBACK TO entry");
+                    db.execute("RELEASE entry");
+                }
             }
-        }
+        });
         if (!seenInPlace.empty())
             db.execute("UPDATE assets SET lastSeen=? WHERE id IN (SELECT value FROM json_each(?))", scanID,
                        seenInPlace.dump());

@@ -43,6 +43,10 @@
 //                    keep it current in the transaction of every change); search_index, its
 //                    trigram index (FTS5, external content, kept by triggers on
 //                    search_folds), and search_index_terms, that index's term statistics.
+//   search_index_deferral  at most one row, only inside a write transaction: while it is
+//                    there, search_folds rows with an id above its `above` are left out of
+//                    search_index (their triggers skip them), and the same transaction adds
+//                    them in one pass and deletes the row before it commits.
 //   search_fold_state  exactly one row once opened (id 1): the fold version the stored folds
 //                    were made with.
 //   library_state.embeddingVersion  moved by triggers on every change to embeddings, stills
@@ -72,7 +76,7 @@ struct Migration {
     std::string_view script;
 };
 
-constexpr std::array<Migration, 8> kMigrations{{
+constexpr std::array<Migration, 9> kMigrations{{
     {"visual-library-v1",
      "CREATE TABLE roots(id TEXT PRIMARY KEY, path TEXT NOT NULL UNIQUE, name TEXT NOT NULL, bookmark BLOB, "
      "available BOOLEAN NOT NULL DEFAULT 1);\n"
@@ -201,6 +205,21 @@ constexpr std::array<Migration, 8> kMigrations{{
      "WHERE id IN (old.assetID,new.assetID); END;\n"
      "CREATE TRIGGER frames_changed_deleted AFTER DELETE ON frames BEGIN "
      "UPDATE assets SET changed=(SELECT generation FROM library_state WHERE id=1) WHERE id=old.assetID; END"},
+    {"deferred-search-index-v9",
+     "CREATE TABLE search_index_deferral(id INTEGER PRIMARY KEY CHECK(id=1), above INTEGER NOT NULL);\n"
+     "DROP TRIGGER search_folds_inserted;\n"
+     "DROP TRIGGER search_folds_deleted;\n"
+     "DROP TRIGGER search_folds_updated;\n"
+     "CREATE TRIGGER search_folds_inserted AFTER INSERT ON search_folds "
+     "WHEN new.id<=COALESCE((SELECT above FROM search_index_deferral WHERE id=1),new.id) BEGIN "
+     "INSERT INTO search_index(rowid,folded) VALUES(new.id,new.folded); END;\n"
+     "CREATE TRIGGER search_folds_deleted AFTER DELETE ON search_folds "
+     "WHEN old.id<=COALESCE((SELECT above FROM search_index_deferral WHERE id=1),old.id) BEGIN "
+     "INSERT INTO search_index(search_index,rowid,folded) VALUES('delete',old.id,old.folded); END;\n"
+     "CREATE TRIGGER search_folds_updated AFTER UPDATE OF folded ON search_folds WHEN old.folded IS NOT new.folded "
+     "AND new.id<=COALESCE((SELECT above FROM search_index_deferral WHERE id=1),new.id) BEGIN "
+     "INSERT INTO search_index(search_index,rowid,folded) VALUES('delete',old.id,old.folded); "
+     "INSERT INTO search_index(rowid,folded) VALUES(new.id,new.folded); END"},
 }};
 
 bool isRecorded(Connection& writer, std::string_view identifier)

@@ -64,6 +64,17 @@ void refreshSearchFolds(Connection& db)
     db.execute("INSERT OR REPLACE INTO search_fold_state(id,version) VALUES(1,?)", version);
 }
 
+void withNewClipsIndexedAtEnd(Connection& db, const std::function<void()>& work)
+{
+    // Rows added from here on get ids above the largest one (INTEGER PRIMARY KEY picks max+1);
+    // one that reuses an id at or below it, after the rows above were deleted, is indexed at once.
+    db.execute("INSERT INTO search_index_deferral(id,above) SELECT 1,COALESCE(MAX(id),0) FROM search_folds");
+    work();
+    db.execute("INSERT INTO search_index(rowid,folded) SELECT id,folded FROM search_folds "
+               "WHERE id>(SELECT above FROM search_index_deferral WHERE id=1)");
+    db.execute("DELETE FROM search_index_deferral");
+}
+
 std::set<std::string> indexedWords(Connection& db, const std::vector<std::string>& words)
 {
     // The index answers a word by reading every trigram's list of clips, so one narrowing

@@ -3,6 +3,7 @@
 // the index narrows. Internal: included only by the core's Catalogue*.cpp files.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ bool searchFoldsCurrent(Connection& db);
 // Inside a write at opening, after the migrations: refills the stored folds (and so the
 // index) when they were made by another fold version than this program's, and records it.
 void refreshSearchFolds(Connection& db);
+
+// Inside a write: runs the work with the index rows of the clips it adds left out, then adds
+// them in one pass before the transaction commits, so readers never see them missing. FTS5
+// writes its pending rows out at every savepoint it takes part in, so a batch that takes a
+// savepoint per file and indexed each new clip at once would write an index segment per file.
+void withNewClipsIndexedAtEnd(Connection& db, const std::function<void()>& work);
 
 // The word worth answering from the index, if any: of the words of three characters or
 // more, the one whose rarest trigram the fewest clips hold (the index's term statistics),
