@@ -163,7 +163,9 @@ std::shared_ptr<const EmbeddingFile> EmbeddingFile::open(const std::filesystem::
         return nullptr;
     }
     const auto size = static_cast<std::size_t>(info.st_size);
-    void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor, 0);
+    // Mapped in whole at once: a ranking touches every page, and taking them one fault at a
+    // time made the first ranking over a new mapping several times slower than the next.
+    void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, descriptor, 0);
     ::close(descriptor);
     if (mapping == MAP_FAILED)
         return nullptr;
