@@ -76,7 +76,25 @@ std::vector<std::exception_ptr> Catalogue::discoverBatch(const std::string& root
                                                          const std::string& scanID)
 {
     std::vector<std::exception_ptr> errors(files.size());
+    // A batch inserts into several indexes keyed by random ids, a page each per row: with
+    // SQLite's default 2 MB the writer evicts and rereads those pages within the batch. It
+    // gets 32 MB for the batch and gives them back after, so a catalogue at rest holds none.
+    struct LargeWriterCache {
+        ConnectionPool& pool;
+        ~LargeWriterCache()
+        {
+            try {
+                pool.withWriter([](Connection& db) {
+                    db.executeScript("PRAGMA cache_size=-2000");
+                    db.releaseCachedPages();
+                });
+            } catch (const std::exception&) {
+                // The cache stays larger until the next batch; nothing else depends on it.
+            }
+        }
+    } largeCache{*pool_};
     write([&](Connection& db) {
+        db.executeScript("PRAGMA cache_size=-32768");
         const std::int64_t priority =
             db.queryValue<std::int64_t>("SELECT priority FROM scans WHERE id=?", scanID).value_or(1);
         bool changedAny = false;

@@ -96,6 +96,11 @@ void Connection::executeScript(std::string_view sql)
     }
 }
 
+void Connection::releaseCachedPages()
+{
+    sqlite3_db_release_memory(db_);
+}
+
 Statement Connection::prepare(std::string_view sql)
 {
     const auto found = statementIndex_.find(sql);

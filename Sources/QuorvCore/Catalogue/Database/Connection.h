@@ -92,6 +92,9 @@ public:
     // Rows changed by the last INSERT, UPDATE or DELETE.
     std::int64_t changes() const;
 
+    // Frees the page cache's unused pages now, rather than when pages are next needed.
+    void releaseCachedPages();
+
     sqlite3* handle() const noexcept { return db_; }
 
 private:

@@ -37,10 +37,6 @@ ConnectionPool::ConnectionPool(std::filesystem::path file, Options options)
     // and writing those journals cost more than the catalogue's own writes. In memory, a
     // journal holds at most the pages one savepoint or statement changes.
     writer_->executeScript("PRAGMA temp_store=MEMORY");
-    // A batch of a scan inserts into several indexes keyed by random ids (a page each per
-    // row): with SQLite's default 2 MB the writer evicts and rereads those pages within the
-    // batch. 32 MB holds them at 100,000 clips; it fills only as far as writes need.
-    writer_->executeScript("PRAGMA cache_size=-32768");
 }
 
 ConnectionPool::~ConnectionPool() = default;
