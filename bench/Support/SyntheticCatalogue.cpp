@@ -109,6 +109,10 @@ SyntheticCatalogue::SyntheticCatalogue(Options options)
             }
         }
     });
+    // Written in one transaction, the library would otherwise be read through a write-ahead
+    // log of several gigabytes, every page looked up there first; an application's catalogue,
+    // written in small transactions, is checkpointed as it goes.
+    pool_->withWriter([](Connection& db) { db.executeScript("PRAGMA wal_checkpoint(TRUNCATE)"); });
     query_ = randomUnitVector(random);
 }
 
