@@ -68,11 +68,7 @@ std::vector<ListEdits::Move> movesInto(std::vector<std::string> rows, const std:
         if (before == from || before == from + 1)
             continue;
         moves.push_back({from, before});
-        const auto at = rows.begin();
-        if (from < before)
-            std::rotate(at + std::ptrdiff_t(from), at + std::ptrdiff_t(from) + 1, at + std::ptrdiff_t(before));
-        else
-            std::rotate(at + std::ptrdiff_t(before), at + std::ptrdiff_t(from), at + std::ptrdiff_t(from) + 1);
+        applyMove(rows, moves.back());
     }
     return moves;
 }

@@ -4,6 +4,7 @@
 // handles a single layout change faster than hundreds of moves.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -33,6 +34,17 @@ struct ListEdits {
     // Front to back, in the new list's positions.
     std::vector<Range> insertions;
 };
+
+// Takes one move on a list of rows as a list model takes it.
+template <typename Row>
+void applyMove(std::vector<Row>& rows, ListEdits::Move move)
+{
+    const auto at = [&rows](std::size_t index) { return rows.begin() + std::ptrdiff_t(index); };
+    if (move.from < move.before)
+        std::rotate(at(move.from), at(move.from + 1), at(move.before));
+    else
+        std::rotate(at(move.before), at(move.from), at(move.from + 1));
+}
 
 // Ids are unique within each list. More than `mostMoves` rows out of place gives a reordering.
 ListEdits planListEdits(const std::vector<std::string>& current, const std::vector<std::string>& next,

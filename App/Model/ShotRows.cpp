@@ -80,10 +80,7 @@ void ShotRows::apply(std::vector<Row> next)
     }
     for (const ListEdits::Move& move : edits.moves) {
         beginMoveRows({}, int(move.from), int(move.from), {}, int(move.before));
-        if (move.from < move.before)
-            std::rotate(at(move.from), at(move.from + 1), at(move.before));
-        else
-            std::rotate(at(move.before), at(move.from), at(move.from + 1));
+        applyMove(rows_, move);
         endMoveRows();
     }
     if (edits.reordering)
