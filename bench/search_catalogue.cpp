@@ -131,26 +131,32 @@ void librarySnapshot(benchmark::State& state)
 }
 
 // Rankings over the current embedding file (written first, as visual preparation leaves
-// it), on all cores and on one.
-void visualSearchPage(benchmark::State& state)
+// it), on all cores and on one. The catalogue keeps its mapping from one ranking to the next,
+// as the application's does; one untimed ranking first touches the mapping's pages, whose
+// first reads in a process cost several times the later ones on some virtual machines.
+void rankPages(benchmark::State& state, const quorv::Catalogue& catalogue)
 {
     auto& library = shared();
-    library.catalogue().refreshEmbeddingFile(kModel);
+    catalogue.refreshEmbeddingFile(kModel);
+    benchmark::DoNotOptimize(catalogue.visualSearch(library.query(), kModel, {}, 50, 0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(library.catalogue().visualSearch(library.query(), kModel, {}, 50, 0));
+        benchmark::DoNotOptimize(catalogue.visualSearch(library.query(), kModel, {}, 50, 0));
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(library.vectors().size() / 512));
+}
+
+void visualSearchPage(benchmark::State& state)
+{
+    rankPages(state, shared().catalogue());
 }
 
 void visualSearchPageOneThread(benchmark::State& state)
 {
-    auto& library = shared();
-    quorv::CatalogueOptions options;
-    options.visualSearchThreads = 1;
-    quorv::Catalogue oneThread(library.storage(), options);
-    oneThread.refreshEmbeddingFile(kModel);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(oneThread.visualSearch(library.query(), kModel, {}, 50, 0));
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(library.vectors().size() / 512));
+    static const quorv::Catalogue oneThread(shared().storage(), [] {
+        quorv::CatalogueOptions options;
+        options.visualSearchThreads = 1;
+        return options;
+    }());
+    rankPages(state, oneThread);
 }
 
 // A ranking right after the embeddings changed: it reads the catalogue and writes the file.

@@ -57,6 +57,10 @@ TEST(EmbeddingFile, RowsWrittenAreReadBackThroughTheMap)
     EXPECT_EQ(mapped->clipID(mapped->clipOf(0)), "clip-a");
     EXPECT_EQ(mapped->clipID(mapped->clipOf(1)), "clip-b");
     EXPECT_EQ(mapped->clipOf(2), mapped->clipOf(0));
+    EXPECT_EQ(mapped->clipIndex("clip-a"), mapped->clipOf(0));
+    EXPECT_EQ(mapped->clipIndex("clip-b"), mapped->clipOf(1));
+    EXPECT_EQ(mapped->clipIndex("clip-c"), std::nullopt);
+    EXPECT_EQ(mapped->clipIndex("clip-"), std::nullopt) << "an id is matched whole";
     EXPECT_EQ(mapped->frameID(2), "frame-a11");
     EXPECT_EQ(mapped->revision(0), 3);
     EXPECT_EQ(mapped->ordinal(1), 7);

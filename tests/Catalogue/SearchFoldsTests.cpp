@@ -2,7 +2,9 @@
 // that changes a path, a revision or a search text, its trigram index in step with it, and
 // the refill when the stored folds were made by another fold version.
 #include "QuorvCore/Catalogue/Catalogue.h"
+#include "QuorvCore/Catalogue/Database/CatalogueAccess.h"
 #include "QuorvCore/Catalogue/Database/Connection.h"
+#include "QuorvCore/Catalogue/Database/SearchWordIndex.h"
 #include "QuorvCore/Records/MediaMetadata.h"
 #include "QuorvCore/Support/Unicode.h"
 #include "CatalogueFixture.h"
@@ -153,6 +155,27 @@ TEST_F(SearchFolds, FoldsMadeByAnotherFoldVersionAreRefilledOnOpening)
               foldVersion());
     EXPECT_EQ(catalogue_->searchCount("differently", {}), 0);
     EXPECT_EQ(catalogue_->searchCount("istanbul", {}), 1);
+}
+
+// A search's term statistics are kept while the change counter stands still and read anew
+// once a write has moved it.
+TEST_F(SearchFolds, WordStatisticsFollowTheChangeCounter)
+{
+    SearchWordStatistics statistics;
+    const auto counts = [&] {
+        return test::readFrom(*pool_, [&](Connection& db) {
+            const std::int64_t generation = readGeneration(db);
+            return std::pair(statistics.clipsHolding(db, generation, "zeb"), statistics.clipCount(db, generation));
+        });
+    };
+    EXPECT_EQ(counts(), std::pair(std::int64_t{0}, static_cast<std::int64_t>(kCases.size())));
+
+    pool_->write([](Connection& db) {
+        test::seedClip(db, {"Z1", "R", "zebra crossing.mov"});
+        test::seedClip(db, {"Z2", "R", "ZEBRA.mov"});
+        bumpGeneration(db);
+    });
+    EXPECT_EQ(counts(), std::pair(std::int64_t{2}, static_cast<std::int64_t>(kCases.size() + 2)));
 }
 
 } // namespace

@@ -19,7 +19,7 @@ using Arguments = std::vector<SearchArgument>;
 
 const std::string kWordFragment = "instr((SELECT s.folded FROM search_folds s WHERE s.assetID=a.id),?)>0";
 const std::string kIndexFragment = "a.id IN (SELECT s.assetID FROM search_folds s WHERE s.id IN (SELECT rowid FROM "
-                                   "search_index WHERE search_index MATCH ?))";
+                                   "search_index WHERE search_index MATCH ?) AND instr(s.folded,?)>0)";
 
 TEST(SearchConditions, EachFilterAddsItsFragmentAndTypedArguments)
 {
@@ -102,8 +102,8 @@ TEST(SearchConditions, IndexedWordsAreNarrowedThenComparedExactly)
 {
     const SearchCondition condition =
         Catalogue::conditions({}, "Beach say\"hi\" to", {"beach", "say\"hi\"", "unused"});
-    EXPECT_EQ(condition.text, "a.removed=0 AND " + kIndexFragment + " AND " + kWordFragment + " AND " +
-                                  kIndexFragment + " AND " + kWordFragment + " AND " + kWordFragment);
+    EXPECT_EQ(condition.text,
+              "a.removed=0 AND " + kIndexFragment + " AND " + kIndexFragment + " AND " + kWordFragment);
     EXPECT_EQ(condition.arguments, (Arguments{std::string("\"beach\""), std::string("beach"),
                                               std::string("\"say\"\"hi\"\"\""), std::string("say\"hi\""),
                                               std::string("to")}));

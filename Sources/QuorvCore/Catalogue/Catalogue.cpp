@@ -35,6 +35,7 @@ Catalogue::Catalogue(std::filesystem::path storageURL, CatalogueOptions options)
     , pool_(openPool(storageURL_, options))
     , visualSearchThreads_(options.visualSearchThreads)
     , recoveryClipsPerRead_(std::max<std::size_t>(1, options.recoveryClipsPerRead))
+    , searchWordStatistics_(std::make_unique<SearchWordStatistics>())
 {
     pool_->withWriter([](Connection& writer) {
         applyMigrations(writer);

@@ -54,6 +54,7 @@ namespace quorv {
 class Connection;
 class ConnectionPool;
 class EmbeddingFile;
+class SearchWordStatistics;
 struct DiscoveryIdea;
 
 struct CatalogueOptions {
@@ -449,6 +450,8 @@ private:
     };
     mutable std::mutex embeddingCountsMutex_;
     mutable std::map<std::string, CountAtGeneration> embeddingCounts_;
+    // The word index's statistics the metadata searches consult.
+    std::unique_ptr<SearchWordStatistics> searchWordStatistics_;
 };
 
 } // namespace quorv

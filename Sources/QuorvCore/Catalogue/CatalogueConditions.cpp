@@ -51,13 +51,17 @@ SearchCondition Catalogue::conditions(const SearchFilters& filters, std::string_
     if (filters.dateTo)
         add("COALESCE(a.captured,a.modified)<=?", *filters.dateTo);
     // The stored fold is the clip's path and current search text folded as one string; the
-    // index only narrows the rows the exact comparison then reads.
+    // index only narrows the rows the exact comparison then reads, on the fold row the index
+    // gave (one per clip), not on a second look-up of it.
     for (std::string& word : searchWords(query)) {
-        if (indexedWords.contains(word))
+        if (indexedWords.contains(word)) {
+            std::string phrase = indexPhrase(word);
             add("a.id IN (SELECT s.assetID FROM search_folds s WHERE s.id IN (SELECT rowid FROM search_index WHERE "
-                "search_index MATCH ?))",
-                indexPhrase(word));
-        add("instr((SELECT s.folded FROM search_folds s WHERE s.assetID=a.id),?)>0", std::move(word));
+                "search_index MATCH ?) AND instr(s.folded,?)>0)",
+                std::move(phrase), std::move(word));
+        } else {
+            add("instr((SELECT s.folded FROM search_folds s WHERE s.assetID=a.id),?)>0", std::move(word));
+        }
     }
     return condition;
 }

@@ -94,55 +94,69 @@ std::int64_t Catalogue::visualClipCount(const SearchFilters& filters, const std:
 
 namespace {
 
-// Looks candidates up by the row's clip id without copying it.
-struct TransparentHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+// Whether a still scoring `score` beats a clip's best so far: a greater score wins, of equal
+// ones the lower ordinal (`lowerOrdinal`, asked on ties only). Nothing ties with a clip that
+// has no best yet.
+template <class LowerOrdinal>
+bool beats(float score, float bestScore, bool hasBest, LowerOrdinal lowerOrdinal)
+{
+    return score > bestScore || (hasBest && score == bestScore && lowerOrdinal());
+}
+
+constexpr float kNoScore = -std::numeric_limits<float>::infinity();
+
+// A clip of the ranking with its best still; the views last as long as the ranking's sources.
+struct Scored {
+    std::string_view clipID;
+    float score;
+    std::string_view frameID;
 };
-
-// A still's score against the query; a greater score wins, of equal ones the lower ordinal.
-struct Best {
-    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-    float score = -std::numeric_limits<float>::infinity();
-    std::int64_t ordinal = 0;
-    // Where the still was met (a row of the embedding file); kNone while none was.
-    std::size_t at = kNone;
-
-    bool beatenBy(float other, std::int64_t otherOrdinal) const
-    {
-        return other > score || (at != kNone && other == score && otherOrdinal < ordinal);
-    }
-};
-
-// A clip the filters admit, its current revision, and its best still so far.
-struct Candidate {
-    std::int64_t revision;
-    Best best;
-    std::string frameID;
-};
-
-using Candidates = std::unordered_map<std::string, Candidate, TransparentHash, std::equal_to<>>;
 
 std::string_view textOf(std::span<const std::uint8_t> bytes)
 {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-Candidates fetchCandidates(Connection& db, const SearchCondition& condition)
+// Calls `admit` with the id and current revision of every clip the condition admits.
+template <class Admit>
+void forEachCandidate(Connection& db, const SearchCondition& condition, Admit admit)
 {
     Statement statement = db.prepare(std::string(kSearchRevisionsHead) + condition.text);
     bindSearchArguments(statement, condition.arguments);
-    Candidates candidates;
     while (statement.step()) {
         const Row row = statement.row();
-        candidates.emplace(std::string(textOf(row.bytes(0))), Candidate{row.at<std::int64_t>(1).value_or(0), {}, {}});
+        admit(textOf(row.bytes(0)), row.at<std::int64_t>(1).value_or(0));
     }
-    return candidates;
 }
 
 std::int64_t readEmbeddingVersion(Connection& db)
 {
     return db.queryValue<std::int64_t>("SELECT embeddingVersion FROM library_state WHERE id=1").value_or(0);
+}
+
+// Looks candidates up by the row's clip id without copying it.
+struct TransparentHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
+// A clip the filters admit, its current revision, and its best still so far.
+struct Candidate {
+    std::int64_t revision;
+    float score = kNoScore;
+    std::int64_t ordinal = 0;
+    std::optional<std::string> frameID;
+};
+
+using Candidates = std::unordered_map<std::string, Candidate, TransparentHash, std::equal_to<>>;
+
+Candidates fetchCandidates(Connection& db, const SearchCondition& condition)
+{
+    Candidates candidates;
+    forEachCandidate(db, condition, [&](std::string_view clipID, std::int64_t revision) {
+        candidates.emplace(std::string(clipID), Candidate{revision, kNoScore, 0, std::nullopt});
+    });
+    return candidates;
 }
 
 // Reads every current embedding of the model from the catalogue, scoring those of candidates
@@ -176,31 +190,58 @@ void scoreCatalogue(Connection& db, const std::string& model, std::span<const fl
             continue;
         const float score = embeddingSimilarity(vector.first<kEmbeddingBlobSize>(), query);
         Candidate& candidate = found->second;
-        if (candidate.best.beatenBy(score, ordinal)) {
-            candidate.best = {score, ordinal, 0};
+        if (beats(score, candidate.score, candidate.frameID.has_value(),
+                  [&] { return ordinal < candidate.ordinal; })) {
+            candidate.score = score;
+            candidate.ordinal = ordinal;
             candidate.frameID = textOf(row.bytes(2));
         }
     }
 }
 
-// Scores the embedding file's rows of candidates on `threads` threads, each over a run of
+std::vector<Scored> scoredCandidates(const Candidates& candidates)
+{
+    std::vector<Scored> scored;
+    for (const auto& [id, candidate] : candidates)
+        if (candidate.frameID)
+            scored.push_back({id, candidate.score, *candidate.frameID});
+    return scored;
+}
+
+// A clip's best row of the embedding file so far.
+struct FileBest {
+    static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+    float score = kNoScore;
+    std::uint32_t row = kNone;
+
+    bool beatenBy(const EmbeddingFile& file, float other, std::size_t otherRow) const
+    {
+        return beats(other, score, row != kNone, [&] { return file.ordinal(otherRow) < file.ordinal(row); });
+    }
+};
+
+// Scores the embedding file's rows of the candidates on `threads` threads, each over a run of
 // rows, and merges their bests in a fixed order; the result is the one-thread result.
-void scoreFile(const EmbeddingFile& file, std::span<const float, kEmbeddingDimensions> query, Candidates& candidates,
-               unsigned threads, const std::stop_token& stop)
+// Candidates are looked up by the file's clip indexes, so no clip id is copied.
+std::vector<Scored> scoreFile(const EmbeddingFile& file, Connection& db, const SearchCondition& condition,
+                              std::span<const float, kEmbeddingDimensions> query, unsigned threads,
+                              const std::stop_token& stop)
 {
     constexpr std::size_t kStopCheckRows = 4096;
     // Fewer rows per thread cost more to start than they save.
     constexpr std::size_t kRowsPerThread = 256;
-    std::vector<Candidate*> candidateOf(file.clipCount(), nullptr);
-    for (std::size_t clip = 0; clip < file.clipCount(); ++clip)
-        if (const auto found = candidates.find(file.clipID(clip)); found != candidates.end())
-            candidateOf[clip] = &found->second;
+    constexpr std::int64_t kNotCandidate = std::numeric_limits<std::int64_t>::min();
+    std::vector<std::int64_t> revisionOf(file.clipCount(), kNotCandidate);
+    forEachCandidate(db, condition, [&](std::string_view clipID, std::int64_t revision) {
+        if (const auto clip = file.clipIndex(clipID))
+            revisionOf[*clip] = revision;
+    });
 
     const std::size_t rows = file.rowCount();
     const std::size_t parts = std::clamp<std::size_t>(rows / kRowsPerThread, 1, threads);
-    std::vector<std::vector<Best>> bests(parts, std::vector<Best>(file.clipCount()));
+    std::vector<std::vector<FileBest>> bests(parts, std::vector<FileBest>(file.clipCount()));
     const auto scorePart = [&](std::size_t part) {
-        std::vector<Best>& best = bests[part];
+        std::vector<FileBest>& best = bests[part];
         // Rows are scored a batch at a time, and their bests kept in row order as before.
         std::array<std::size_t, kSimilarityBatch> batch;
         std::array<const std::uint8_t*, kSimilarityBatch> blobs;
@@ -210,18 +251,16 @@ void scoreFile(const EmbeddingFile& file, std::span<const float, kEmbeddingDimen
             embeddingSimilarities(std::span(blobs.data(), batched), query, scores);
             for (std::size_t index = 0; index < batched; ++index) {
                 const std::size_t row = batch[index];
-                const std::uint32_t clip = file.clipOf(row);
-                const std::int64_t ordinal = file.ordinal(row);
-                if (best[clip].beatenBy(scores[index], ordinal))
-                    best[clip] = {scores[index], ordinal, row};
+                FileBest& clipBest = best[file.clipOf(row)];
+                if (clipBest.beatenBy(file, scores[index], row))
+                    clipBest = {scores[index], static_cast<std::uint32_t>(row)};
             }
             batched = 0;
         };
         for (std::size_t row = rows * part / parts, end = rows * (part + 1) / parts; row < end; ++row) {
             if (row % kStopCheckRows == 0 && stop.stop_requested())
                 return;
-            const Candidate* candidate = candidateOf[file.clipOf(row)];
-            if (!candidate || file.revision(row) != candidate->revision)
+            if (file.revision(row) != revisionOf[file.clipOf(row)])
                 continue;
             batch[batched] = row;
             blobs[batched] = file.vector(row).data();
@@ -238,24 +277,20 @@ void scoreFile(const EmbeddingFile& file, std::span<const float, kEmbeddingDimen
     }
     throwIfCancelled(stop);
 
+    std::vector<Scored> scored;
     for (std::size_t clip = 0; clip < file.clipCount(); ++clip) {
-        if (!candidateOf[clip])
+        if (revisionOf[clip] == kNotCandidate)
             continue;
-        Best merged = bests[0][clip];
+        FileBest merged = bests[0][clip];
         for (std::size_t part = 1; part < parts; ++part)
-            if (const Best& other = bests[part][clip]; other.at != Best::kNone && merged.beatenBy(other.score, other.ordinal))
+            if (const FileBest& other = bests[part][clip];
+                other.row != FileBest::kNone && merged.beatenBy(file, other.score, other.row))
                 merged = other;
-        if (merged.at != Best::kNone) {
-            candidateOf[clip]->best = merged;
-            candidateOf[clip]->frameID = file.frameID(merged.at);
-        }
+        if (merged.row != FileBest::kNone)
+            scored.push_back({file.clipID(clip), merged.score, file.frameID(merged.row)});
     }
+    return scored;
 }
-
-struct RankedClip {
-    const std::string* id;
-    const Candidate* candidate;
-};
 
 } // namespace
 
@@ -276,11 +311,15 @@ std::vector<SearchHit> Catalogue::visualSearch(std::span<const float> vector, co
                                                          : std::max(1u, std::thread::hardware_concurrency());
 
     return read([&](Connection& db) {
-        Candidates candidates = fetchCandidates(db, condition);
         const std::int64_t version = readEmbeddingVersion(db);
-        if (const auto file = mappedEmbeddingFile(model, version)) {
-            scoreFile(*file, query, candidates, threads, stop);
+        // The sources the scored views point into.
+        const std::shared_ptr<const EmbeddingFile> file = mappedEmbeddingFile(model, version);
+        Candidates candidates;
+        std::vector<Scored> ranked;
+        if (file) {
+            ranked = scoreFile(*file, db, condition, query, threads, stop);
         } else {
+            candidates = fetchCandidates(db, condition);
             std::optional<EmbeddingFile::Writer> writer;
             try {
                 writer.emplace(embeddingFileURL(model));
@@ -295,27 +334,23 @@ std::vector<SearchHit> Catalogue::visualSearch(std::span<const float> vector, co
                 } catch (const std::filesystem::filesystem_error&) {
                 }
             }
+            ranked = scoredCandidates(candidates);
         }
 
-        std::vector<RankedClip> ranked;
-        for (const auto& [id, candidate] : candidates)
-            if (candidate.best.at != Best::kNone)
-                ranked.push_back({&id, &candidate});
         const auto skipped = static_cast<std::size_t>(
             std::min<std::int64_t>(clampedSearchOffset(offset), static_cast<std::int64_t>(ranked.size())));
         const auto kept = std::min(ranked.size() - skipped, static_cast<std::size_t>(clampedSearchLimit(limit)));
         const auto pageEnd = ranked.begin() + static_cast<std::ptrdiff_t>(skipped + kept);
-        std::partial_sort(ranked.begin(), pageEnd, ranked.end(), [](const RankedClip& a, const RankedClip& b) {
-            return a.candidate->best.score != b.candidate->best.score ? a.candidate->best.score > b.candidate->best.score
-                                                                      : *a.id < *b.id;
+        std::partial_sort(ranked.begin(), pageEnd, ranked.end(), [](const Scored& a, const Scored& b) {
+            return a.score != b.score ? a.score > b.score : a.clipID < b.clipID;
         });
 
         // Records for the returned page only.
         std::vector<SearchHit> hits;
         for (auto item = ranked.begin() + static_cast<std::ptrdiff_t>(skipped); item != pageEnd; ++item)
-            hits.push_back({*db.fetchOne(clipQuery("a.id=?"), readClip, *item->id),
-                            db.fetchOne("SELECT * FROM frames WHERE id=?", readPreviewFrame, item->candidate->frameID),
-                            item->candidate->best.score});
+            hits.push_back({*db.fetchOne(clipQuery("a.id=?"), readClip, item->clipID),
+                            db.fetchOne("SELECT * FROM frames WHERE id=?", readPreviewFrame, item->frameID),
+                            item->score});
         return hits;
     });
 }

@@ -15,7 +15,8 @@ std::vector<Clip> Catalogue::search(std::string_view query, const SearchFilters&
                                     std::int64_t limit, std::int64_t offset) const
 {
     return read([&](Connection& db) {
-        const SearchCondition condition = conditions(filters, query, indexedWords(db, searchWords(query)));
+        const SearchCondition condition = conditions(
+            filters, query, indexedWords(db, *searchWordStatistics_, readGeneration(db), searchWords(query)));
         // The page's ids first, so the clip columns (the cover look-up among them) are read
         // for the page only, not for every match the sort goes through.
         const std::string order = newestFirst ? " ORDER BY COALESCE(a.captured,a.modified) DESC,a.id"
@@ -36,7 +37,8 @@ std::vector<Clip> Catalogue::search(std::string_view query, const SearchFilters&
 std::int64_t Catalogue::searchCount(std::string_view query, const SearchFilters& filters) const
 {
     return read([&](Connection& db) {
-        const SearchCondition condition = conditions(filters, query, indexedWords(db, searchWords(query)));
+        const SearchCondition condition = conditions(
+            filters, query, indexedWords(db, *searchWordStatistics_, readGeneration(db), searchWords(query)));
         const std::string sql = std::string(kSearchCountHead) + condition.text;
         Statement statement = db.prepare(sql);
         bindSearchArguments(statement, condition.arguments);

@@ -15,6 +15,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -182,8 +183,11 @@ bool EmbeddingFile::validate()
     const auto header = load<Header>(bytes_);
     if (header.magic != kMagic || header.size != size_)
         return false;
-    // Bounds first, so that the products below cannot overflow.
-    if (header.rows > size_ / kEmbeddingBlobSize || header.clips > size_ / kClipBytes)
+    // Bounds first, so that the products below cannot overflow; rows and clips are counted in
+    // 32 bits by a ranking.
+    if (header.rows > size_ / kEmbeddingBlobSize || header.clips > size_ / kClipBytes ||
+        header.rows >= std::numeric_limits<std::uint32_t>::max() ||
+        header.clips >= std::numeric_limits<std::uint32_t>::max())
         return false;
     if (header.rowTable != kVectorsStart + header.rows * kEmbeddingBlobSize ||
         header.clipTable != header.rowTable + header.rows * kRowBytes ||
@@ -204,6 +208,9 @@ bool EmbeddingFile::validate()
         if (!inStrings(load<std::uint64_t>(entry), load<std::uint64_t>(entry + 8)))
             return false;
     }
+    clipIndexes_.reserve(clipCount_);
+    for (std::size_t clip = 0; clip < clipCount_; ++clip)
+        clipIndexes_.emplace(clipID(clip), static_cast<std::uint32_t>(clip));
     for (std::size_t row = 0; row < rowCount_; ++row) {
         const std::uint8_t* entry = bytes_ + rowTable_ + row * kRowBytes;
         if (load<std::uint32_t>(entry) >= clipCount_ ||
@@ -224,6 +231,14 @@ std::string_view EmbeddingFile::clipID(std::size_t clip) const
     const std::uint8_t* entry = bytes_ + clipTable_ + clip * kClipBytes;
     return {reinterpret_cast<const char*>(bytes_ + strings_ + load<std::uint64_t>(entry)),
             static_cast<std::size_t>(load<std::uint64_t>(entry + 8))};
+}
+
+std::optional<std::uint32_t> EmbeddingFile::clipIndex(std::string_view clipID) const
+{
+    const auto found = clipIndexes_.find(clipID);
+    if (found == clipIndexes_.end())
+        return std::nullopt;
+    return found->second;
 }
 
 std::uint32_t EmbeddingFile::clipOf(std::size_t row) const

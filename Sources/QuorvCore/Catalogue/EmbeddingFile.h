@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,6 +62,8 @@ public:
     std::size_t rowCount() const noexcept { return rowCount_; }
     std::size_t clipCount() const noexcept { return clipCount_; }
     std::string_view clipID(std::size_t clip) const;
+    // The index of the clip with this id, if the file has rows of it.
+    std::optional<std::uint32_t> clipIndex(std::string_view clipID) const;
     // The index of the row's clip, below clipCount().
     std::uint32_t clipOf(std::size_t row) const;
     std::int64_t revision(std::size_t row) const;
@@ -81,6 +84,9 @@ private:
     std::size_t rowTable_ = 0;
     std::size_t clipTable_ = 0;
     std::size_t strings_ = 0;
+    // Clip ids (viewing the mapping) to their indexes, so a ranking looks its candidates up
+    // without copying an id.
+    std::unordered_map<std::string_view, std::uint32_t> clipIndexes_;
 };
 
 } // namespace quorv

@@ -31,16 +31,18 @@ std::vector<std::size_t> characterStarts(std::string_view word)
     return starts;
 }
 
+// Far more trigrams than a session's searches use; the bound only keeps odd queries from
+// growing the statistics without end.
+constexpr std::size_t kKeptTrigrams = 4096;
+
 // The fewest clips holding any one trigram of the word: at least as many as hold the word.
-std::int64_t fewestHolding(Connection& db, std::string_view word, const std::vector<std::size_t>& starts)
+std::int64_t fewestHolding(Connection& db, SearchWordStatistics& statistics, std::int64_t generation,
+                           std::string_view word, const std::vector<std::size_t>& starts)
 {
     std::int64_t fewest = std::numeric_limits<std::int64_t>::max();
-    for (std::size_t i = 0; i + kTrigram < starts.size(); ++i) {
-        const std::string trigram(word.substr(starts[i], starts[i + kTrigram] - starts[i]));
-        fewest = std::min(fewest, db.queryValue<std::int64_t>("SELECT doc FROM search_index_terms WHERE term=?",
-                                                              trigram)
-                                      .value_or(0));
-    }
+    for (std::size_t i = 0; i + kTrigram < starts.size(); ++i)
+        fewest = std::min(fewest, statistics.clipsHolding(db, generation,
+                                                          std::string(word.substr(starts[i], starts[i + kTrigram] - starts[i]))));
     return fewest;
 }
 
@@ -75,7 +77,48 @@ void withNewClipsIndexedAtEnd(Connection& db, const std::function<void()>& work)
     db.execute("DELETE FROM search_index_deferral");
 }
 
-std::set<std::string> indexedWords(Connection& db, const std::vector<std::string>& words)
+void SearchWordStatistics::keepOnly(std::int64_t generation)
+{
+    if (generation_ != generation || holding_.size() >= kKeptTrigrams) {
+        holding_.clear();
+        clipCount_ = generation_ == generation ? clipCount_ : -1;
+        generation_ = generation;
+    }
+}
+
+std::int64_t SearchWordStatistics::clipsHolding(Connection& db, std::int64_t generation, const std::string& trigram)
+{
+    {
+        const std::scoped_lock lock(mutex_);
+        keepOnly(generation);
+        if (const auto found = holding_.find(trigram); found != holding_.end())
+            return found->second;
+    }
+    const std::int64_t holding =
+        db.queryValue<std::int64_t>("SELECT doc FROM search_index_terms WHERE term=?", trigram).value_or(0);
+    const std::scoped_lock lock(mutex_);
+    keepOnly(generation);
+    holding_.insert_or_assign(trigram, holding);
+    return holding;
+}
+
+std::int64_t SearchWordStatistics::clipCount(Connection& db, std::int64_t generation)
+{
+    {
+        const std::scoped_lock lock(mutex_);
+        keepOnly(generation);
+        if (clipCount_ >= 0)
+            return clipCount_;
+    }
+    const std::int64_t count = db.queryValue<std::int64_t>("SELECT COUNT(*) FROM search_folds").value_or(0);
+    const std::scoped_lock lock(mutex_);
+    keepOnly(generation);
+    clipCount_ = count;
+    return count;
+}
+
+std::set<std::string> indexedWords(Connection& db, SearchWordStatistics& statistics, std::int64_t generation,
+                                   const std::vector<std::string>& words)
 {
     // The index answers a word by reading every trigram's list of clips, so one narrowing
     // word is enough: the exact comparisons of the others then read only the rows it left.
@@ -85,13 +128,13 @@ std::set<std::string> indexedWords(Connection& db, const std::vector<std::string
         const std::vector<std::size_t> starts = characterStarts(word);
         if (starts.size() <= kTrigram || word.find('\0') != std::string::npos)
             continue;
-        const std::int64_t holding = fewestHolding(db, word, starts);
+        const std::int64_t holding = fewestHolding(db, statistics, generation, word, starts);
         if (!narrowest || holding < fewest) {
             narrowest = word;
             fewest = holding;
         }
     }
-    if (!narrowest || fewest * 2 > db.queryValue<std::int64_t>("SELECT COUNT(*) FROM search_folds").value_or(0))
+    if (!narrowest || fewest * 2 > statistics.clipCount(db, generation))
         return {};
     return {*narrowest};
 }
