@@ -6,12 +6,14 @@ const std::string_view kClipSelectList =
     "SELECT a.*, "
     "CASE WHEN a.removed=1 THEN 'removed' WHEN a.available=0 OR r.available=0 THEN 'missing' ELSE j.state END AS status, "
     "j.error AS error, "
-    // The nearest still at or below 5 and the nearest at or above it, each one index look-up;
-    // of two equally near, the lower.
+    // Still 5 when the clip has it (nearly every clip), one look-up; else the nearest at or
+    // below 5 and the nearest at or above it, each one index look-up; of two equally near,
+    // the lower.
+    "COALESCE((SELECT path FROM frames f WHERE f.assetID=a.id AND f.ordinal=5),"
     "(SELECT path FROM frames f WHERE f.assetID=a.id AND f.ordinal IN ("
     "(SELECT g.ordinal FROM frames g WHERE g.assetID=a.id AND g.ordinal<=5 ORDER BY g.ordinal DESC LIMIT 1),"
     "(SELECT g.ordinal FROM frames g WHERE g.assetID=a.id AND g.ordinal>=5 ORDER BY g.ordinal LIMIT 1)) "
-    "ORDER BY ABS(f.ordinal-5), f.ordinal LIMIT 1) AS coverPath "
+    "ORDER BY ABS(f.ordinal-5), f.ordinal LIMIT 1)) AS coverPath "
     "FROM assets a JOIN jobs j ON j.assetID=a.id JOIN roots r ON r.id=a.rootID WHERE ";
 
 std::string clipQuery(std::string_view conditionOrderLimit)

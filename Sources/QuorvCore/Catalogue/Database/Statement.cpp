@@ -89,9 +89,15 @@ int Statement::columnIndex(std::string_view column) const
         for (int i = 0; i < count; ++i)
             columnNames_.emplace_back(sqlite3_column_name(handle_, i));
     }
-    for (std::size_t i = 0; i < columnNames_.size(); ++i)
-        if (columnNames_[i] == column)
+    // Rows are mostly read in column order, so the search starts after the last column found.
+    const std::size_t count = columnNames_.size();
+    for (std::size_t step = 1; step <= count; ++step) {
+        const std::size_t i = (lastColumnFound_ + step) % count;
+        if (columnNames_[i] == column) {
+            lastColumnFound_ = i;
             return static_cast<int>(i);
+        }
+    }
     return -1;
 }
 

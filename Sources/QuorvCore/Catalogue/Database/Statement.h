@@ -7,6 +7,7 @@
 #include "QuorvCore/Support/CodingError.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -116,6 +117,8 @@ private:
     bool cached_;
     bool* inUse_;
     mutable std::vector<std::string> columnNames_;
+    // Where columnIndex found a column last; the search for the next starts after it.
+    mutable std::size_t lastColumnFound_ = std::numeric_limits<std::size_t>::max();
 };
 
 template <class T>
