@@ -68,12 +68,8 @@ Connection::Connection(const std::filesystem::path& file, std::chrono::milliseco
                     db_);
         // Reading the schema here makes a file that is not a database fail at opening.
         executeScript("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL; SELECT count(*) FROM sqlite_master");
-        // Readers map the file rather than copy every page they read into their own cache
-        // with a system call each: searches and snapshots read tens of thousands of pages, and
-        // mapped pages are the page cache's, not the process's own memory. SQLite caps the
-        // size at its build's limit (2 GB on Debian 12); pages past it are read as before.
         if (access == Access::readOnlyQueries)
-            executeScript("PRAGMA query_only=ON; PRAGMA mmap_size=2147483648");
+            executeScript("PRAGMA query_only=ON");
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
