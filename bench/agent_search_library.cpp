@@ -46,15 +46,17 @@ std::string searchCall(const std::string& query, const std::string& mode)
 
 const std::string kSelective = searchCall("reel3 c4243.", "metadata");
 
-// One call's latency in ms; counts a failed exchange or a tool error.
+// One call's latency in ms; counts a failed exchange or a tool error, and prints the first.
 double timedCall(int port, const std::string& call, std::atomic<long>& failures)
 {
     const auto before = Clock::now();
     const quorv::bench::EndpointReply reply = quorv::bench::exchange(port, call);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
     if (reply.status != 200 || reply.body.find("\"isError\":true") != std::string::npos
-        || reply.body.find("\"error\"") != std::string::npos)
-        ++failures;
+        || reply.body.find("\"error\"") != std::string::npos) {
+        if (failures++ == 0)
+            std::fprintf(stderr, "first failed call: status %d, %.300s\n", reply.status, reply.body.c_str());
+    }
     return ms;
 }
 

@@ -37,6 +37,19 @@ constexpr int kListenBacklog = 32;
 // How long the endpoint stays without a request before it hands freed memory back.
 constexpr std::chrono::milliseconds kIdleBeforeTrim{200};
 
+// Requests run on worker threads, each allocating from a malloc arena of its own. glibc hands
+// the free memory at the top of such an arena back only when a large free finds more than the
+// trim threshold there, and malloc_trim never does; left adaptive, that threshold rises to
+// twice the largest mapped block ever freed (tens of megabytes), so every worker would keep
+// its largest request's working memory while the endpoint rests. Pinned to a megabyte, larger
+// blocks are mapped and unmapped whole, and an arena keeps at most about a megabyte free.
+void returnFreedMemoryPromptly()
+{
+    constexpr int kThreshold = 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kThreshold);
+    mallopt(M_TRIM_THRESHOLD, kThreshold);
+}
+
 // Runs `action` on the loop thread and waits for it.
 void runOnLoop(asio::io_context& io, const std::function<void()>& action)
 {
@@ -58,7 +71,10 @@ bool isOutOfResources(const boost::system::error_code& error)
 } // namespace
 
 struct LocalMCPServer::Impl final : MCPConnectionHost {
-    Impl(MCPHandlers handlers, Limits limits) : handlers(std::move(handlers)), limits(limits) {}
+    Impl(MCPHandlers handlers, Limits limits) : handlers(std::move(handlers)), limits(limits)
+    {
+        returnFreedMemoryPromptly();
+    }
 
     ~Impl() override
     {
@@ -165,9 +181,8 @@ void LocalMCPServer::Impl::pauseAccepting(const boost::system::error_code& error
     });
 }
 
-// Each worker thread allocates from an arena of its own, and the allocator keeps what a request
-// freed there for later requests: after a burst of searches, tens of megabytes the endpoint
-// would hold while it rests. They go back to the system once no request has run for a moment.
+// Free chunks amid the arenas' live memory (not the free tops, which the pinned thresholds
+// bound) go back to the system once no request has run for a moment.
 void LocalMCPServer::Impl::trimWhenIdle()
 {
     idleTrim.expires_after(kIdleBeforeTrim);
