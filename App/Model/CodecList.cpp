@@ -6,7 +6,7 @@
 
 namespace quorv {
 
-std::vector<std::string> codecList(const std::vector<Clip>& clips)
+std::vector<std::string> codecList(const ClipList& clips)
 {
     // A library holds few codecs: hash the clips' names once, sort only the distinct ones.
     std::unordered_set<std::string_view> distinct;

@@ -3,13 +3,13 @@
 // sorted as std::string, case-sensitive ("H.264" before "HEVC" before "ProRes" before "h264").
 #pragma once
 
-#include "QuorvCore/Records/Clip.h"
+#include "QuorvCore/Records/ClipList.h"
 
 #include <string>
 #include <vector>
 
 namespace quorv {
 
-std::vector<std::string> codecList(const std::vector<Clip>& clips);
+std::vector<std::string> codecList(const ClipList& clips);
 
 } // namespace quorv

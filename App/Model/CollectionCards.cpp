@@ -13,7 +13,7 @@ constexpr std::size_t kShownMembers = 3;
 
 } // namespace
 
-QVariantList collectionCards(const std::vector<LibraryCollection>& collections, const std::vector<Clip>& clips,
+QVariantList collectionCards(const std::vector<LibraryCollection>& collections, const ClipList& clips,
                              const std::map<std::string, std::set<std::string>>& memberships,
                              const QString& storageFolder)
 {

@@ -2,7 +2,7 @@
 // its first three members in the snapshot's clip order, found in one pass over the clips.
 #pragma once
 
-#include "QuorvCore/Records/Clip.h"
+#include "QuorvCore/Records/ClipList.h"
 #include "QuorvCore/Records/LibraryCollection.h"
 
 #include <QString>
@@ -17,7 +17,7 @@ namespace quorv {
 
 // One map per collection: "collection" (the qml::LibraryCollection) and "covers" (the cover
 // URLs, empty for a member without a cover, of at most three members).
-QVariantList collectionCards(const std::vector<LibraryCollection>& collections, const std::vector<Clip>& clips,
+QVariantList collectionCards(const std::vector<LibraryCollection>& collections, const ClipList& clips,
                              const std::map<std::string, std::set<std::string>>& memberships,
                              const QString& storageFolder);
 

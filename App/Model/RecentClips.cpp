@@ -17,7 +17,7 @@ struct Candidate {
 
 class RecentOrder {
 public:
-    explicit RecentOrder(const std::vector<Clip>& clips) : clips_(clips) {}
+    explicit RecentOrder(const ClipList& clips) : clips_(clips) {}
 
     // Whether the clip at `index` comes before the candidate (which is later in the library).
     bool precedes(std::size_t index, std::string& name, Candidate& candidate) const
@@ -35,12 +35,12 @@ public:
     }
 
 private:
-    const std::vector<Clip>& clips_;
+    const ClipList& clips_;
 };
 
 } // namespace
 
-std::vector<Clip> selectRecentClips(const std::vector<Clip>& clips, std::size_t count)
+std::vector<Clip> selectRecentClips(const ClipList& clips, std::size_t count)
 {
     if (count == 0)
         return {};

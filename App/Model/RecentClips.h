@@ -3,7 +3,7 @@
 // over the library, keeping the best few, so a library of 100,000 clips is never sorted.
 #pragma once
 
-#include "QuorvCore/Records/Clip.h"
+#include "QuorvCore/Records/ClipList.h"
 
 #include <cstddef>
 #include <vector>
@@ -12,7 +12,7 @@ namespace quorv {
 
 inline constexpr std::size_t kRecentClipCount = 8;
 
-std::vector<Clip> selectRecentClips(const std::vector<Clip>& clips, std::size_t count = kRecentClipCount);
+std::vector<Clip> selectRecentClips(const ClipList& clips, std::size_t count = kRecentClipCount);
 
 // The sample stills shown for a recent clip: of its stills in order, those at positions 1, 5
 // and 9 that exist.

@@ -64,7 +64,7 @@ void ShotCandidates::snapshotChanged()
         this,
         [snapshot, turkic](std::stop_token stop) {
             auto folds = std::make_shared<std::vector<Folded>>();
-            const std::vector<Clip>& clips = snapshot.snapshot().clips;
+            const ClipList& clips = snapshot.snapshot().clips;
             for (std::size_t index = 0; index < clips.size() && !stop.stop_requested(); ++index)
                 if (clips[index].duration > 0)
                     folds->push_back(

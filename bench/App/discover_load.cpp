@@ -69,7 +69,7 @@ void collect(QQuickItem* item, const QString& objectName, QList<QQuickItem*>& fo
 // Eight ideas of five hits, each hit with the clip's first still.
 std::vector<quorv::DiscoveryIdea> eightIdeas(quorv::AppModel& model)
 {
-    const std::vector<quorv::Clip>& clips = model.snapshot().snapshot().clips;
+    const quorv::ClipList& clips = model.snapshot().snapshot().clips;
     std::vector<quorv::DiscoveryIdea> ideas;
     for (std::size_t number = 0; number < 8; ++number) {
         quorv::DiscoveryIdea idea;

@@ -28,7 +28,7 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::vector<quorv::SearchHit> hitsOf(const std::vector<quorv::Clip>& clips, std::size_t count)
+std::vector<quorv::SearchHit> hitsOf(const quorv::ClipList& clips, std::size_t count)
 {
     std::vector<quorv::SearchHit> hits;
     for (std::size_t i = 0; i < count && i < clips.size(); ++i) {
@@ -92,7 +92,7 @@ int main(int argc, char* argv[])
     QEventLoop startup;
     QObject::connect(&model, &quorv::AppModel::startupFinished, &startup, &QEventLoop::quit);
     startup.exec();
-    const std::vector<quorv::Clip>& clips = model.snapshot().snapshot().clips;
+    const quorv::ClipList& clips = model.snapshot().snapshot().clips;
     std::printf("snapshot of %zu clips\n", clips.size());
     model.setSearchMode(QStringLiteral("visual"));
     model.setSearchQuery(QStringLiteral("beach"));

@@ -77,8 +77,11 @@ quorv::AppliedSnapshot withCodecs(const quorv::AppModel& model)
     static const char* const names[] = {"hevc", "h264", "prores", "ProRes", "H.264", "dnxhd", "av1", "mpeg2video"};
     quorv::LibrarySnapshot snapshot = model.snapshot().snapshot();
     snapshot.generation += 1;
-    for (std::size_t i = 0; i < snapshot.clips.size(); ++i)
-        snapshot.clips[i].codec = names[i % 8];
+    for (std::size_t i = 0; i < snapshot.clips.size(); ++i) {
+        quorv::Clip clip = snapshot.clips[i];
+        clip.codec = names[i % 8];
+        snapshot.clips.replace(i, std::move(clip));
+    }
     return quorv::AppliedSnapshot(std::move(snapshot));
 }
 

@@ -78,7 +78,7 @@ int main(int argc, char* argv[])
     std::string shotlistID;
     {
         quorv::Catalogue& catalogue = library.catalogue();
-        const std::vector<quorv::Clip> clips = catalogue.snapshot().clips;
+        const quorv::ClipList clips = catalogue.snapshot().clips;
         shotlistID = catalogue.createShotlist("Bench", std::nullopt);
         for (int shot = 0; shot < kShots; ++shot) {
             const quorv::Clip& clip = clips[std::size_t(shot) * 7 % clips.size()];

@@ -69,7 +69,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "the library holds fewer than %zu clips\n", kAsked);
         return 1;
     }
-    const std::vector<quorv::Clip>& all = model.snapshot().snapshot().clips;
+    const quorv::ClipList& all = model.snapshot().snapshot().clips;
     const std::vector<quorv::Clip> clips(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kAsked));
 
     // The bound: the one catalogue read each first answer makes.

@@ -32,8 +32,11 @@ quorv::AppliedSnapshot changedSnapshot(const quorv::AppModel& model, int round)
 {
     quorv::LibrarySnapshot snapshot = model.snapshot().snapshot();
     snapshot.generation += 1;
-    snapshot.clips[std::size_t(round) % snapshot.clips.size()].status = round % 2 ? "ready" : "pending";
-    snapshot.clips[std::size_t(round) % snapshot.clips.size()].favorite = round % 2 == 0;
+    const std::size_t index = std::size_t(round) % snapshot.clips.size();
+    quorv::Clip changed = snapshot.clips[index];
+    changed.status = round % 2 ? "ready" : "pending";
+    changed.favorite = round % 2 == 0;
+    snapshot.clips.replace(index, std::move(changed));
     return quorv::AppliedSnapshot(std::move(snapshot));
 }
 

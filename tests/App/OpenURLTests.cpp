@@ -1,5 +1,6 @@
 // Links followed by the model (offscreen, players muted): a clip at a moment, the times
 // that fall back to the viewer's own position, and links that are ignored.
+#include "EditedClips.h"
 #include "LibraryCopy.h"
 #include "ModelFixture.h"
 
@@ -125,9 +126,11 @@ void OpenURLTests::unknownClipLeavesTheOpenOne()
 
     // The snapshot shown holds a revision of a.mp4 the catalogue does not have: refused.
     LibrarySnapshot stale = model.snapshot().snapshot();
-    for (Clip& clip : stale.clips)
+    stale.clips = test::editedClips(stale.clips, [](Clip& clip) {
         if (clip.relativePath == "a.mp4")
             ++clip.revision;
+        return true;
+    });
     model.receive(AppliedSnapshot(std::move(stale)), model.progress());
     model.openURL(clipLink(test::LibraryCopy::clipID("a.mp4"), QStringLiteral("?t=1")));
     // Never in the library.

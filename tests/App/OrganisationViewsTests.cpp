@@ -777,7 +777,7 @@ void OrganisationViewsTests::collectionCardsFromOnePass()
         made.coverPath = std::move(cover);
         return made;
     };
-    const std::vector<Clip> clips{clip("a", "a.jpg"), clip("b", std::nullopt), clip("c", "c.jpg"), clip("d", "d.jpg"),
+    const ClipList clips{clip("a", "a.jpg"), clip("b", std::nullopt), clip("c", "c.jpg"), clip("d", "d.jpg"),
                                   clip("e", "e.jpg")};
     LibraryCollection first;
     first.id = "1";

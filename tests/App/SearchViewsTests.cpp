@@ -252,7 +252,7 @@ void SearchViewsTests::codecListTable_data()
 void SearchViewsTests::codecListTable()
 {
     QFETCH(QStringList, codecs);
-    std::vector<Clip> clips;
+    ClipList clips;
     for (const QString& codec : codecs) {
         Clip clip;
         clip.codec = codec.toStdString();

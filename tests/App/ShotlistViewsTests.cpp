@@ -2,6 +2,7 @@
 // inspector, offscreen over a prepared library (see ShotlistFootage.h), with drags made of
 // synthetic drag events; and the C++ behind them: the shot row's list model, the candidate
 // filter, the summary and the move targets.
+#include "EditedClips.h"
 #include "ModelFixture.h"
 #include "OrganisationSupport.h"
 #include "ShotlistFootage.h"
@@ -1158,7 +1159,8 @@ void ShotlistViewsTests::inspectorOfAClipShot()
     // The clip gone from the library: an open space with the stored range and revision.
     model.receive(test::edited(model,
                                [&ten](LibrarySnapshot& snapshot) {
-                                   std::erase_if(snapshot.clips, [&ten](const Clip& clip) { return clip.id == ten.id; });
+                                   snapshot.clips = test::editedClips(snapshot.clips,
+                                                                      [&ten](const Clip& clip) { return clip.id != ten.id; });
                                }),
                   model.progress());
     QTRY_COMPARE(textOf(inspector, QStringLiteral("inspectorTitle")), QStringLiteral("An open space"));

@@ -2,6 +2,7 @@
 // poll, and a late older snapshot; what an applied snapshot derives from its clips, and where
 // it is freed.
 #include "App/Model/BackgroundRelease.h"
+#include "EditedClips.h"
 #include "LibraryCopy.h"
 #include "ModelFixture.h"
 #include "TestSupport/Fixtures.h"
@@ -44,7 +45,7 @@ AppliedSnapshot altered(const LibrarySnapshot& base, std::int64_t generation,
 {
     LibrarySnapshot snapshot = base;
     snapshot.generation = generation;
-    std::erase_if(snapshot.clips, [&](Clip& clip) { return !keep(clip); });
+    snapshot.clips = test::editedClips(snapshot.clips, keep);
     return AppliedSnapshot(std::move(snapshot));
 }
 

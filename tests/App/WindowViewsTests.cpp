@@ -2,6 +2,7 @@
 // (sizes, darkness, menus and their shortcuts), which content the main column shows, the
 // sidebar, the preparation status, the toolbar, the onboarding panel, the sheets and the
 // notice. States come from the model's commands and from receive() with real snapshots.
+#include "EditedClips.h"
 #include "LibraryCopy.h"
 #include "ModelFixture.h"
 #include "WindowFootage.h"
@@ -487,11 +488,12 @@ void WindowViewsTests::sidebarCountsAttentionAndNetworkSources()
     // A favourite counts once; a clip fixed leaves nothing needing attention.
     model.receive(test::edited(model,
                          [](LibrarySnapshot& snapshot) {
-                             for (Clip& clip : snapshot.clips) {
+                             snapshot.clips = test::editedClips(snapshot.clips, [](Clip& clip) {
                                  clip.favorite = clip.relativePath == "Harbour.mov";
                                  if (clip.status == "failed")
                                      clip.status = "ready";
-                             }
+                                 return true;
+                             });
                          }),
                   model.progress());
     QCOMPARE(sidebar->rows().front().count, 1);
@@ -839,8 +841,10 @@ void WindowViewsTests::toolbarCases()
     QVERIFY(scene->find(QStringLiteral("prepareItem"))->property("enabled").toBool());
     model.receive(test::edited(model,
                          [](LibrarySnapshot& snapshot) {
-                             for (Clip& clip : snapshot.clips)
+                             snapshot.clips = test::editedClips(snapshot.clips, [](Clip& clip) {
                                  clip.status = "ready";
+                                 return true;
+                             });
                          }),
                   IndexProgress());
     QVERIFY(addFolder->isEnabled());

@@ -147,8 +147,12 @@ TEST_F(SnapshotRefresh, ReadsTheSameAsAFullSnapshotAfterEveryChange)
     std::int64_t mostRemoved = 0;
     for (const auto& [name, change] : steps) {
         SCOPED_TRACE(name);
+        // Kept as a report's receiver keeps it: the copy shares its records with `refreshed`.
+        const LibrarySnapshot kept = refreshed;
+        const std::vector<Clip> keptClips(kept.clips.begin(), kept.clips.end());
         change();
         catalogue_.refreshSnapshot(refreshed);
+        EXPECT_TRUE(std::vector<Clip>(kept.clips.begin(), kept.clips.end()) == keptClips);
         const LibrarySnapshot full = catalogue_.snapshot();
         EXPECT_EQ(pathsInOrder(refreshed), pathsInOrder(full));
         EXPECT_TRUE(refreshed.clips == full.clips);
@@ -163,6 +167,38 @@ TEST_F(SnapshotRefresh, ReadsTheSameAsAFullSnapshotAfterEveryChange)
     EXPECT_EQ(catalogue_.snapshot().ready(), 1);
     EXPECT_TRUE(clipAt(one, "a/renamed.mov")->coverPath);
     EXPECT_TRUE(clipAt(one, "top.mov")->favorite);
+}
+
+// A copy handed on from a run keeps its clips through the run's next refresh, and the refresh
+// keeps sharing the records of the clips it did not read again, so copies stay cheap.
+TEST_F(SnapshotRefresh, ACopyKeepsItsClipsAndSharesTheUnchangedOnes)
+{
+    const LibraryRoot root = catalogue_.addRoot(sources_ / "One");
+    std::string scan = catalogue_.beginScan(root.id);
+    discover(root, scan, {file("a.mov", "1"), file("b.mov", "2"), file("c.mov", "3"), file("d.mov", "4")});
+    catalogue_.finishScan(root.id, scan, true);
+    LibrarySnapshot snapshot = catalogue_.snapshot();
+    const LibrarySnapshot copy = snapshot;
+    const std::vector<Clip> copiedClips(copy.clips.begin(), copy.clips.end());
+
+    catalogue_.setFavorite(clipAt(root, "b.mov")->id, true);
+    catalogue_.setClipNotes(clipAt(root, "d.mov")->id, "wide");
+    scan = catalogue_.beginScan(root.id);
+    discover(root, scan, {file("a.mov", "1"), file("b.mov", "2"), file("bb.mov", "5"), file("d.mov", "4")});
+    catalogue_.finishScan(root.id, scan, true);
+    catalogue_.refreshSnapshot(snapshot);
+
+    EXPECT_TRUE(std::vector<Clip>(copy.clips.begin(), copy.clips.end()) == copiedClips);
+    ASSERT_TRUE(snapshot.clips == catalogue_.snapshot().clips);
+    const std::string prefix = root.id.substr(0, 4) + " ";
+    ASSERT_EQ(pathsInOrder(snapshot), (std::vector<std::string>{prefix + "a.mov pending", prefix + "b.mov pending",
+                                                                prefix + "bb.mov pending", prefix + "d.mov pending"}));
+    EXPECT_TRUE(snapshot.clips[1].favorite);
+    EXPECT_EQ(snapshot.clips[3].notes, "wide");
+    // a.mov alone is unchanged: the same record in both; the others were read again.
+    EXPECT_EQ(&snapshot.clips[0], &copy.clips[0]);
+    EXPECT_NE(&snapshot.clips[1], &copy.clips[1]);
+    EXPECT_NE(&snapshot.clips[3], &copy.clips[3]);
 }
 
 } // namespace

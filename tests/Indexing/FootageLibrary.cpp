@@ -45,7 +45,8 @@ std::vector<Clip> FootageLibrary::prepare()
         if (!catalogue_.complete(*clip, {}))
             throw std::runtime_error("a claimed clip could not be completed");
     }
-    std::vector<Clip> clips = catalogue_.snapshot().clips;
+    const ClipList live = catalogue_.snapshot().clips;
+    std::vector<Clip> clips(live.begin(), live.end());
     std::ranges::sort(clips, {}, &Clip::relativePath);
     return clips;
 }

@@ -363,7 +363,8 @@ protected:
     // embeddings and text become stale) and retirements.
     void change()
     {
-        std::vector<Clip> clips = catalogue_->snapshot().clips;
+        const ClipList live = catalogue_->snapshot().clips;
+        std::vector<Clip> clips(live.begin(), live.end());
         ASSERT_GT(clips.size(), 100u);
         std::shuffle(clips.begin(), clips.end(), random_);
         for (std::size_t i = 0; i < 20; ++i) {

@@ -8,7 +8,7 @@ namespace quorv::QuorvMCP {
 
 namespace {
 
-std::int64_t overviewFrameCount(const Catalogue& catalogue, const std::vector<Clip>& clips)
+std::int64_t overviewFrameCount(const Catalogue& catalogue, const ClipList& clips)
 {
     std::int64_t count = 0;
     for (const Clip& clip : clips) {

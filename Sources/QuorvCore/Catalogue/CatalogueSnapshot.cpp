@@ -8,6 +8,7 @@
 #include "QuorvCore/Catalogue/Database/RecordRows.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <unordered_set>
 
@@ -60,29 +61,36 @@ LibrarySnapshot readAllButClips(Connection& db)
     return snapshot;
 }
 
-std::vector<Clip> readLiveClips(Connection& db)
+ClipList::Record readClipRecord(const Row& row)
 {
-    return db.fetchAll(clipQuery("a.removed=0" + std::string(kClipOrder)), readClip);
+    return std::make_shared<const Clip>(readClip(row));
+}
+
+ClipList readLiveClips(Connection& db)
+{
+    return ClipList(db.fetchAll(clipQuery("a.removed=0" + std::string(kClipOrder)), readClipRecord));
 }
 
 // Takes the changed clips out of `clips` and merges the live ones among them back in, in
-// place: both are in snapshot order, and only the clips after the first one merged move.
-void mergeChanges(std::vector<Clip>& clips, const std::vector<std::string>& changedIDs,
-                  std::vector<Clip>& changedClips)
+// place: both are in snapshot order, and only the records after the first one merged move.
+// Records are moved, never changed, so copies that share them keep their clips.
+void mergeChanges(ClipList& clips, const std::vector<std::string>& changedIDs, ClipList& changedClips)
 {
+    ClipList::Records& records = clips.records();
+    ClipList::Records& changedRecords = changedClips.records();
     if (!changedIDs.empty()) {
         const std::unordered_set<std::string_view> changed(changedIDs.begin(), changedIDs.end());
-        std::erase_if(clips, [&](const Clip& clip) { return changed.contains(clip.id); });
+        std::erase_if(records, [&](const ClipList::Record& clip) { return changed.contains(clip->id); });
     }
-    std::size_t kept = clips.size();
-    std::size_t fresh = changedClips.size();
-    clips.resize(kept + fresh);
-    std::size_t end = clips.size();
+    std::size_t kept = records.size();
+    std::size_t fresh = changedRecords.size();
+    records.resize(kept + fresh);
+    std::size_t end = records.size();
     while (fresh > 0) {
-        if (kept > 0 && precedes(changedClips[fresh - 1], clips[kept - 1]))
-            clips[--end] = std::move(clips[--kept]);
+        if (kept > 0 && precedes(*changedRecords[fresh - 1], *records[kept - 1]))
+            records[--end] = std::move(records[--kept]);
         else
-            clips[--end] = std::move(changedClips[--fresh]);
+            records[--end] = std::move(changedRecords[--fresh]);
     }
 }
 
@@ -117,8 +125,8 @@ void Catalogue::refreshSnapshot(LibrarySnapshot& snapshot) const
         result.changedIDs = db.fetchAll("SELECT id FROM assets WHERE changed>=?",
                                         [](const Row& row) { return row.get<std::string>("id"); }, snapshot.generation);
         result.current.clips =
-            db.fetchAll(clipQuery("a.changed>=? AND a.removed=0" + std::string(kClipOrder)), readClip,
-                        snapshot.generation);
+            ClipList(db.fetchAll(clipQuery("a.changed>=? AND a.removed=0" + std::string(kClipOrder)), readClipRecord,
+                                 snapshot.generation));
         return result;
     });
     if (!reading.whole) {

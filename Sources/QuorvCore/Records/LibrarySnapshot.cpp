@@ -8,7 +8,7 @@ namespace quorv {
 
 namespace {
 
-std::int64_t countStatus(const std::vector<Clip>& clips, std::initializer_list<std::string_view> statuses)
+std::int64_t countStatus(const ClipList& clips, std::initializer_list<std::string_view> statuses)
 {
     return std::count_if(clips.begin(), clips.end(), [&](const Clip& clip) {
         return std::find(statuses.begin(), statuses.end(), clip.status) != statuses.end();

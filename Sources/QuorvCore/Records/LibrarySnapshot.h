@@ -2,7 +2,7 @@
 // is the empty snapshot shown before the first read.
 #pragma once
 
-#include "QuorvCore/Records/Clip.h"
+#include "QuorvCore/Records/ClipList.h"
 #include "QuorvCore/Records/LibraryDirectory.h"
 #include "QuorvCore/Records/LibraryRoot.h"
 
@@ -14,8 +14,8 @@ namespace quorv {
 struct LibrarySnapshot {
     std::vector<LibraryRoot> roots;
     std::vector<LibraryDirectory> directories;
-    // Every clip that is not soft-deleted.
-    std::vector<Clip> clips;
+    // Every clip that is not soft-deleted; copies of the snapshot share the records.
+    ClipList clips;
     std::int64_t removedCount = 0;
     // The change counter when the snapshot was read.
     std::int64_t generation = 0;

@@ -108,7 +108,7 @@ void RetrievalService::prepareVisual(const ProgressCallback& update, std::stop_t
 
     VisualProgress progress;
     std::vector<ClipToPrepare> clips;
-    for (Clip& clip : catalogue_.snapshot().clips) {
+    for (const Clip& clip : catalogue_.snapshot().clips) {
         if (clip.status != "ready" && clip.status != "missing")
             continue;
         const auto stills = stillsOfLiveClip(catalogue_, clip.id);
@@ -116,7 +116,7 @@ void RetrievalService::prepareVisual(const ProgressCallback& update, std::stop_t
             continue;
         const auto count = static_cast<std::int64_t>(stills->size());
         progress.total += count;
-        clips.push_back({std::move(clip), count});
+        clips.push_back({clip, count});
     }
     update(progress);
 
