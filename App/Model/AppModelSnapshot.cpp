@@ -26,7 +26,14 @@ bool AppModel::adopt(AppliedSnapshot snapshot)
     // The change counter only grows: an older snapshot was read before the one shown.
     if (snapshot.generation() < snapshot_.generation())
         return false;
+    const std::optional<Clip> previous = selectedClip();
     setSnapshot(std::move(snapshot));
+    // The open clip became ready or was prepared again: whichever read brought the change
+    // (the poll, a run's report or a command's reload) opens it afresh, as no later one will.
+    const std::optional<Clip> current = selectedClip();
+    if (current && current->status == "ready"
+        && (!previous || previous->status != "ready" || previous->revision != current->revision))
+        openClip(*current);
     return true;
 }
 
@@ -72,23 +79,15 @@ void AppModel::receive(AppliedSnapshot next, IndexProgress progress)
     // A run's last report or a look-up can still be queued when the application quits.
     if (quitting_)
         return;
-    if (next.generation() < snapshot_.generation()) {
-        setProgress(std::move(progress));
-        return;
-    }
-    const std::optional<Clip> previous = selectedClip();
-    if (next.generation() != snapshot_.generation())
-        closeUnavailableViews(next, previous);
-    setSnapshot(std::move(next));
+    if (next.generation() > snapshot_.generation())
+        closeUnavailableViews(next, selectedClip());
+    const bool adopted = adopt(std::move(next));
     setProgress(std::move(progress));
+    if (!adopted)
+        return;
     recountEmbeddings();
     refreshOrganization();
     refreshSearch();
-
-    const std::optional<Clip> current = selectedClip();
-    if (current && current->status == "ready"
-        && (!previous || previous->status != "ready" || previous->revision != current->revision))
-        openClip(*current);
 }
 
 // What a change of the library ends: the open clip when it is gone, missing or changed, the

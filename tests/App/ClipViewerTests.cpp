@@ -23,6 +23,7 @@ private slots:
     void rangeAndPlayerFollowTheDuration_data();
     void rangeAndPlayerFollowTheDuration();
     void refusedOpenKeepsTheOpenClip();
+    void pendingClipIsReopenedOnceReady_data();
     void pendingClipIsReopenedOnceReady();
     void backToBackCommandsEndAsCalled();
     void closeWhileLocatingLeavesNothing();
@@ -129,12 +130,25 @@ void ClipViewerTests::refusedOpenKeepsTheOpenClip()
     QCOMPARE(model.frames().size(), std::size_t(12));
 }
 
+void ClipViewerTests::pendingClipIsReopenedOnceReady_data()
+{
+    QTest::addColumn<bool>("byReload");
+
+    QTest::newRow("brought by the change poll") << false;
+    // A command's reload can read the ready clip before the poll does, which then sees nothing new.
+    QTest::newRow("brought by a reload") << true;
+}
+
 void ClipViewerTests::pendingClipIsReopenedOnceReady()
 {
+    QFETCH(bool, byReload);
     test::GeneratedLibrary library;
     library.addFile(test::testPatternClip(1.0, 160, 90, "c.mp4"), "pending.mp4");
     library.scan();
-    test::ModelFixture fixture(viewerOptions(library.storage()));
+    AppModelOptions options = viewerOptions(library.storage());
+    if (byReload)
+        options.pollInterval = std::chrono::hours(1);
+    test::ModelFixture fixture(std::move(options));
     AppModel& model = fixture.model();
     QVERIFY(fixture.waitForStartup());
     const Clip pending = clipRecord(model, library.clipID("pending.mp4"));
@@ -142,9 +156,12 @@ void ClipViewerTests::pendingClipIsReopenedOnceReady()
     QCOMPARE(open(model, pending), true);
     QVERIFY(model.frames().empty());
 
-    library.prepare(); // the change poll brings the ready clip
+    library.prepare();
+    QCOMPARE(library.catalogue().clip(pending.id)->status, std::string("ready"));
+    if (byReload)
+        model.reload();
 
-    // A poll, the file's look-up and a player: seconds each on a loaded machine.
+    // A snapshot read, the file's look-up and a player: seconds each on a loaded machine.
     QTRY_VERIFY_WITH_TIMEOUT(model.player(), 30'000);
     QCOMPARE(model.selectedClipID(), QString::fromStdString(pending.id));
     QCOMPARE(model.frames().size(), std::size_t(12));
