@@ -17,7 +17,15 @@ namespace {
 
 using Arguments = std::vector<SearchArgument>;
 
-const std::string kWordFragment = "instr((SELECT s.folded FROM search_folds s WHERE s.assetID=a.id),?)>0";
+// The words the index does not narrow, compared on one read of the clip's fold.
+std::string comparedWordsFragment(int words)
+{
+    std::string comparisons = "instr(s.folded,?)>0";
+    for (int word = 1; word < words; ++word)
+        comparisons += " AND instr(s.folded,?)>0";
+    return "(SELECT " + comparisons + " FROM search_folds s WHERE s.assetID=a.id)";
+}
+
 const std::string kIndexFragment = "a.id IN (SELECT s.assetID FROM search_folds s WHERE s.id IN (SELECT rowid FROM "
                                    "search_index WHERE search_index MATCH ?) AND instr(s.folded,?)>0)";
 
@@ -67,10 +75,10 @@ TEST(SearchConditions, EachFilterAddsItsFragmentAndTypedArguments)
          {std::int64_t{1920}}},
         {"dates", [](SearchFilters& f) { f.dateFrom = 100; f.dateTo = 200; }, "",
          " AND COALESCE(a.captured,a.modified)>=? AND COALESCE(a.captured,a.modified)<=?", {100.0, 200.0}},
-        {"words", [](SearchFilters&) {}, " Beach  SUNSET ", " AND " + kWordFragment + " AND " + kWordFragment,
+        {"words", [](SearchFilters&) {}, " Beach  SUNSET ", " AND " + comparedWordsFragment(2),
          {std::string("beach"), std::string("sunset")}},
         {"unicode spaces", [](SearchFilters&) {}, "Caf\xC3\xA9\xC2\xA0" "Plage\xE3\x80\x80" "x",
-         " AND " + kWordFragment + " AND " + kWordFragment + " AND " + kWordFragment,
+         " AND " + comparedWordsFragment(3),
          {std::string("cafe"), std::string("plage"), std::string("x")}},
         {"every filter in order",
          [](SearchFilters& f) {
@@ -83,7 +91,7 @@ TEST(SearchConditions, EachFilterAddsItsFragmentAndTypedArguments)
          "w",
          " AND a.rootID=? AND a.favorite=1 AND (CASE WHEN a.available=0 OR r.available=0 THEN 'missing' ELSE "
          "j.state END)=? AND MAX(a.width,a.height)>=? AND COALESCE(a.captured,a.modified)<=? AND " +
-             kWordFragment,
+             comparedWordsFragment(1),
          {std::string("R"), std::string("ready"), std::int64_t{720}, 5.0, std::string("w")}},
     };
     for (const Case& c : cases) {
@@ -97,16 +105,16 @@ TEST(SearchConditions, EachFilterAddsItsFragmentAndTypedArguments)
 }
 
 // An indexed word is narrowed by the index (as one quoted string, its quotes doubled) and
-// still compared exactly; the other words are compared only.
+// still compared exactly; the other words, wherever they stand, are compared only, together.
 TEST(SearchConditions, IndexedWordsAreNarrowedThenComparedExactly)
 {
     const SearchCondition condition =
-        Catalogue::conditions({}, "Beach say\"hi\" to", {"beach", "say\"hi\"", "unused"});
+        Catalogue::conditions({}, "to Beach say\"hi\" it", {"beach", "say\"hi\"", "unused"});
     EXPECT_EQ(condition.text,
-              "a.removed=0 AND " + kIndexFragment + " AND " + kIndexFragment + " AND " + kWordFragment);
+              "a.removed=0 AND " + kIndexFragment + " AND " + kIndexFragment + " AND " + comparedWordsFragment(2));
     EXPECT_EQ(condition.arguments, (Arguments{std::string("\"beach\""), std::string("beach"),
                                               std::string("\"say\"\"hi\"\"\""), std::string("say\"hi\""),
-                                              std::string("to")}));
+                                              std::string("to"), std::string("it")}));
 }
 
 // One catalogue with a clip per interesting shape; each case lists the ids it must find.

@@ -52,7 +52,10 @@ SearchCondition Catalogue::conditions(const SearchFilters& filters, std::string_
         add("COALESCE(a.captured,a.modified)<=?", *filters.dateTo);
     // The stored fold is the clip's path and current search text folded as one string; the
     // index only narrows the rows the exact comparison then reads, on the fold row the index
-    // gave (one per clip), not on a second look-up of it.
+    // gave (one per clip), not on a second look-up of it. The words the index does not narrow
+    // are compared on one read of the fold: a fold of several kilobytes is read once per row,
+    // not once per word.
+    std::vector<std::string> comparedWords;
     for (std::string& word : searchWords(query)) {
         if (indexedWords.contains(word)) {
             std::string phrase = indexPhrase(word);
@@ -60,8 +63,16 @@ SearchCondition Catalogue::conditions(const SearchFilters& filters, std::string_
                 "search_index MATCH ?) AND instr(s.folded,?)>0)",
                 std::move(phrase), std::move(word));
         } else {
-            add("instr((SELECT s.folded FROM search_folds s WHERE s.assetID=a.id),?)>0", std::move(word));
+            comparedWords.push_back(std::move(word));
         }
+    }
+    if (!comparedWords.empty()) {
+        std::string comparisons;
+        for (std::string& word : comparedWords) {
+            comparisons += comparisons.empty() ? "instr(s.folded,?)>0" : " AND instr(s.folded,?)>0";
+            condition.arguments.emplace_back(std::move(word));
+        }
+        condition.text += " AND (SELECT " + comparisons + " FROM search_folds s WHERE s.assetID=a.id)";
     }
     return condition;
 }
