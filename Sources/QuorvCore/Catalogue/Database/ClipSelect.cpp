@@ -3,7 +3,9 @@
 namespace quorv {
 
 const std::string_view kClipSelectList =
-    "SELECT a.*, "
+    // The columns a clip record reads, in the order it reads them.
+    "SELECT a.id,a.rootID,a.relativePath,a.directory,a.identity,a.size,a.modified,a.revision,a.duration,a.width,"
+    "a.height,a.codec,a.captured,"
     "CASE WHEN a.removed=1 THEN 'removed' WHEN a.available=0 OR r.available=0 THEN 'missing' ELSE j.state END AS status, "
     "j.error AS error, "
     // Still 5 when the clip has it (nearly every clip), one look-up; else the nearest at or
@@ -13,7 +15,8 @@ const std::string_view kClipSelectList =
     "(SELECT path FROM frames f WHERE f.assetID=a.id AND f.ordinal IN ("
     "(SELECT g.ordinal FROM frames g WHERE g.assetID=a.id AND g.ordinal<=5 ORDER BY g.ordinal DESC LIMIT 1),"
     "(SELECT g.ordinal FROM frames g WHERE g.assetID=a.id AND g.ordinal>=5 ORDER BY g.ordinal LIMIT 1)) "
-    "ORDER BY ABS(f.ordinal-5), f.ordinal LIMIT 1)) AS coverPath "
+    "ORDER BY ABS(f.ordinal-5), f.ordinal LIMIT 1)) AS coverPath, "
+    "a.added,a.favorite,a.notes "
     "FROM assets a JOIN jobs j ON j.assetID=a.id JOIN roots r ON r.id=a.rootID WHERE ";
 
 std::string clipQuery(std::string_view conditionOrderLimit)
