@@ -90,6 +90,7 @@ DROP TRIGGER search_folds_updated;
 CREATE TRIGGER search_folds_inserted AFTER INSERT ON search_folds WHEN new.id<=COALESCE((SELECT above FROM search_index_deferral WHERE id=1),new.id) BEGIN INSERT INTO search_index(rowid,folded) VALUES(new.id,new.folded); END;
 CREATE TRIGGER search_folds_deleted AFTER DELETE ON search_folds WHEN old.id<=COALESCE((SELECT above FROM search_index_deferral WHERE id=1),old.id) BEGIN INSERT INTO search_index(search_index,rowid,folded) VALUES('delete',old.id,old.folded); END;
 CREATE TRIGGER search_folds_updated AFTER UPDATE OF folded ON search_folds WHEN old.folded IS NOT new.folded AND new.id<=COALESCE((SELECT above FROM search_index_deferral WHERE id=1),new.id) BEGIN INSERT INTO search_index(search_index,rowid,folded) VALUES('delete',old.id,old.folded); INSERT INTO search_index(rowid,folded) VALUES(new.id,new.folded); END;
+CREATE INDEX frames_cover ON frames(assetID, path) WHERE ordinal=5;
 CREATE INDEX IF NOT EXISTS embeddings_model ON embeddings(model, assetID, revision, frameID);
 )SQL";
 
@@ -142,7 +143,8 @@ std::vector<StateRow> libraryState(Connection& db)
 
 const std::vector<std::string> kAllMigrations = {"visual-library-v1",  "retrieval-v2",     "creative-library-v3",
                                                  "source-access-v4",   "mounted-source-v5", "agent-shotlists-v6",
-                                                 "fast-search-v7",     "changed-clips-v8", "deferred-search-index-v9"};
+                                                 "fast-search-v7",     "changed-clips-v8", "deferred-search-index-v9",
+                                                 "cover-stills-v10"};
 
 TEST(CatalogueSchema, NewCatalogueMatchesTheGoldenSchema)
 {

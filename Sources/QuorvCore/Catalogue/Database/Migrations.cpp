@@ -24,7 +24,8 @@
 //                    soft-deleted.
 //   jobs             exactly one preparation job per clip: revision it prepares, state,
 //                    stage, priority (smaller first), last error.
-//   frames           overview stills of a clip by ordinal, with requested and actual times.
+//   frames           overview stills of a clip by ordinal, with requested and actual times;
+//                    frames_cover holds the path of each clip's still 5, its usual cover.
 //   scans            one listing of a root: started, finished (NULL while open), complete,
 //                    and the job priority of the clips it queues.
 //   details          stored metadata of a clip revision: MediaMetadata JSON and folded
@@ -76,7 +77,7 @@ struct Migration {
     std::string_view script;
 };
 
-constexpr std::array<Migration, 9> kMigrations{{
+constexpr std::array<Migration, 10> kMigrations{{
     {"visual-library-v1",
      "CREATE TABLE roots(id TEXT PRIMARY KEY, path TEXT NOT NULL UNIQUE, name TEXT NOT NULL, bookmark BLOB, "
      "available BOOLEAN NOT NULL DEFAULT 1);\n"
@@ -220,6 +221,7 @@ constexpr std::array<Migration, 9> kMigrations{{
      "AND new.id<=COALESCE((SELECT above FROM search_index_deferral WHERE id=1),new.id) BEGIN "
      "INSERT INTO search_index(search_index,rowid,folded) VALUES('delete',old.id,old.folded); "
      "INSERT INTO search_index(rowid,folded) VALUES(new.id,new.folded); END"},
+    {"cover-stills-v10", "CREATE INDEX frames_cover ON frames(assetID, path) WHERE ordinal=5"},
 }};
 
 bool isRecorded(Connection& writer, std::string_view identifier)
