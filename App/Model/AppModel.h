@@ -680,7 +680,8 @@ private:
     void whenStarted(std::function<void()> command);
 
     // ---- Snapshots and counts ------------------------------------------------------------
-    // Stores the snapshot unless it is older than the one shown; false when dropped.
+    // Stores the snapshot unless it is older than the one shown, and reopens the open clip
+    // when it became ready in it; false when dropped.
     bool adopt(AppliedSnapshot snapshot);
     void closeUnavailableViews(const AppliedSnapshot& next, const std::optional<Clip>& previous);
     void pollCatalogue();
