@@ -1,6 +1,6 @@
 #include "QuorvCore/Media/Image/RGBImage.h"
 
-#include "QuorvCore/Media/Internal/FFmpegHandles.h"
+#include "QuorvCore/Media/Internal/RGBScaling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,13 +69,10 @@ RGBImage resized(const RGBImage& image, int width, int height)
                                                  AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler)
         throw std::runtime_error("Unable to resample a still");
-    RGBImage result(width, height);
-    const uint8_t* source[] = {image.pixels.data()};
-    const int sourceStride[] = {image.stride()};
-    uint8_t* destination[] = {result.pixels.data()};
-    const int destinationStride[] = {result.stride()};
-    sws_scale(scaler.get(), source, sourceStride, 0, image.height, destination, destinationStride);
-    return result;
+    std::optional<RGBImage> result = media::scaleToRGB(scaler.get(), *media::paddedFrame(image), width, height);
+    if (!result)
+        throw std::runtime_error("Unable to resample a still");
+    return std::move(*result);
 }
 
 RGBImage fillSquare(const RGBImage& image, int size)

@@ -2,6 +2,7 @@
 
 #include "QuorvCore/Catalogue/LibraryError.h"
 #include "QuorvCore/Media/Internal/HEVCSubLayers.h"
+#include "QuorvCore/Media/Internal/RGBScaling.h"
 #include "QuorvCore/Media/Image/RGBImage.h"
 
 #include <cmath>
@@ -213,12 +214,10 @@ RGBImage StillDecoder::converted(const AVFrame* frame)
     sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(colourspace), isFullRange(frame) ? 1 : 0,
                              sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
 
-    RGBImage image(outWidth, outHeight);
-    uint8_t* destination[] = {image.pixels.data()};
-    const int destinationStride[] = {image.stride()};
-    if (sws_scale(scaler_.get(), frame->data, frame->linesize, 0, frame->height, destination, destinationStride) <= 0)
+    std::optional<RGBImage> image = scaleToRGB(scaler_.get(), *frame, outWidth, outHeight);
+    if (!image)
         throwUnreadable();
-    return upright ? oriented(image, transform_) : image;
+    return upright ? oriented(*image, transform_) : std::move(*image);
 }
 
 } // namespace quorv::media
